@@ -1,0 +1,33 @@
+#include "convert/color_tables.h"
+
+#include "frame/load_step.h"
+
+namespace pimconv {
+
+ColorTables g_colorTables;
+
+namespace {
+
+// Running values instead of products: each entry is the previous one plus the multiplier.
+void FillTable(int32_t (&table)[256], int32_t zeroIndex, int32_t multiplier) {
+  int32_t value = -zeroIndex * multiplier;
+  for (int32_t& entry : table) {
+    entry = value;
+    value += multiplier;
+  }
+}
+
+}  // namespace
+
+void BuildColorTables() {
+  FillTable(g_colorTables.y, 16, 9535);
+  FillTable(g_colorTables.vr, 128, 13074);
+  FillTable(g_colorTables.vg, 128, 6660);
+  FillTable(g_colorTables.ug, 128, 3203);
+  FillTable(g_colorTables.ub, 128, 16531);
+}
+
+// Whoever links the tables links the step that fills them (matters for the static library).
+PIMCONV_LINK_LOAD_STEP
+
+}  // namespace pimconv

@@ -1,0 +1,56 @@
+// The 13-bit colour tables of the plain YV12-to-RGB converters (one unit is 1/8192 of a channel
+// step) and the clamp that turns a channel sum into a byte.
+#ifndef PIMCONV_CONVERT_COLOR_TABLES_H
+#define PIMCONV_CONVERT_COLOR_TABLES_H
+
+#include <cstdint>
+
+namespace pimconv {
+
+struct ColorTables {
+  int32_t y[256];   // (i - 16) x 9535
+  int32_t vr[256];  // (i - 128) x 13074
+  int32_t vg[256];  // (i - 128) x 6660, subtracted from green
+  int32_t ug[256];  // (i - 128) x 3203, subtracted from green
+  int32_t ub[256];  // (i - 128) x 16531
+};
+
+// Zero until the load-time step has run BuildColorTables, read-only afterwards.
+extern ColorTables g_colorTables;
+
+// Fills all five tables; the load-time step calls it once.
+void BuildColorTables();
+
+// A channel sum in 1/8192 units to a byte: below 0 gives 0, above 0x1FFFFF gives 255, otherwise
+// the sum divided by 8192 and rounded down.
+inline uint8_t ClampFix13(int32_t x) {
+  if (x < 0) return 0;
+  if (x > 0x1FFFFF) return 255;
+  return static_cast<uint8_t>(x >> 13);
+}
+
+// The chroma parts of the three channel sums, formed once per chroma pair.
+struct ChromaTerms {
+  int32_t red;    // TableVR[V]
+  int32_t green;  // TableVG[V] + TableUG[U], subtracted
+  int32_t blue;   // TableUB[U]
+
+  static ChromaTerms Of(uint8_t u, uint8_t v) {
+    const ColorTables& t = g_colorTables;
+    return {t.vr[v], t.vg[v] + t.ug[u], t.ub[u]};
+  }
+};
+
+// The three channel sums of one pixel.
+struct ChannelSums {
+  int32_t red, green, blue;
+
+  static ChannelSums Of(uint8_t luma, const ChromaTerms& c) {
+    const int32_t y = g_colorTables.y[luma];
+    return {y + c.red, y - c.green, y + c.blue};
+  }
+};
+
+}  // namespace pimconv
+
+#endif
