@@ -1,6 +1,7 @@
 // 15- and 16-bit RGB widened to B, G, R, 0 pixels. The frame is one run of width x height
 // pixels; the product wraps as a signed 32-bit value, and a run of 0 or less converts nothing.
 #include <cstdint>
+#include <cstring>
 
 #include "pimconv.h"
 
@@ -8,30 +9,39 @@ namespace pimconv {
 
 namespace {
 
+// Pixels are built as one little-endian word (B in the low byte) and stored whole; byte-wise
+// stores make the compiler's vectorised loop scatter through the stack.
+inline uint16_t LoadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+inline void StoreLe32(uint8_t* p, uint32_t x) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(p, &x, 4);
+#else
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(x >> (8 * i));
+#endif
+}
+
 struct Rgb555 {
-  static void Widen(uint32_t p, uint8_t* d) {
-    d[0] = static_cast<uint8_t>((p & 0x1F) << 3);
-    d[1] = static_cast<uint8_t>((p >> 2) & 0xF8);
-    d[2] = static_cast<uint8_t>((p >> 7) & 0xF8);
-    d[3] = 0;
+  static uint32_t Widen(uint32_t p) {
+    return ((p & 0x1F) << 3) | (((p >> 2) & 0xF8) << 8) | (((p >> 7) & 0xF8) << 16);
   }
 };
 
 struct Rgb565 {
-  static void Widen(uint32_t p, uint8_t* d) {
-    d[0] = static_cast<uint8_t>((p & 0x1F) << 3);
-    d[1] = static_cast<uint8_t>((p >> 3) & 0xFC);
-    d[2] = static_cast<uint8_t>((p >> 8) & 0xF8);
-    d[3] = 0;
+  static uint32_t Widen(uint32_t p) {
+    return ((p & 0x1F) << 3) | (((p >> 3) & 0xFC) << 8) | (((p >> 8) & 0xF8) << 16);
   }
 };
 
+// Source and destination never overlap by contract; saying so lets the compiler vectorise.
 template <class Format>
-void WidenRun(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
+void WidenRun(const uint8_t* __restrict src, uint8_t* __restrict dst, int32_t width,
+              int32_t height) {
   const int32_t pixels =
       static_cast<int32_t>(static_cast<uint32_t>(width) * static_cast<uint32_t>(height));
-  for (int32_t i = 0; i < pixels; ++i, src += 2, dst += 4) {
-    Format::Widen(static_cast<uint32_t>(src[0]) | (static_cast<uint32_t>(src[1]) << 8), dst);
+  for (int32_t i = 0; i < pixels; ++i) {
+    StoreLe32(dst + 4 * static_cast<std::ptrdiff_t>(i),
+              Format::Widen(LoadLe16(src + 2 * static_cast<std::ptrdiff_t>(i))));
   }
 }
 

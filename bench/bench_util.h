@@ -1,0 +1,45 @@
+// Helpers for the converter benchmarks: frame sizes, buffers, registration with a peer.
+//
+// A benchmark named "Conv/640x480" times our converter; "Conv@peer/640x480" times a peer's
+// closest equivalent on the same frame, and the report closes with the ratio of the two.
+#ifndef PIMCONV_BENCH_UTIL_H
+#define PIMCONV_BENCH_UTIL_H
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace pimconv::bench {
+
+struct FrameSize {
+  int width, height;
+};
+
+inline constexpr FrameSize kFrameSizes[] = {{640, 480}, {1920, 1080}};
+
+// Random bytes, filled once per benchmark set-up, outside the timed loop.
+inline std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed = 1) {
+  std::vector<uint8_t> v(n);
+  std::mt19937 rng(seed);
+  for (auto& b : v) b = static_cast<uint8_t>(rng());
+  return v;
+}
+
+// The body gets the frame size, prepares its buffers and returns the step to time, plus the
+// bytes one step moves (read and written), for the bytes-per-second column.
+struct Timed {
+  std::function<void()> step;
+  int64_t bytesPerFrame;
+};
+using Setup = std::function<Timed(int width, int height)>;
+
+// Registers `name` (and, with a peer tag, `name@tag`) at every frame size.
+void RegisterFrameBenchmark(const std::string& name, Setup setup);
+
+}  // namespace pimconv::bench
+
+#endif
