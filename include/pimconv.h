@@ -27,7 +27,12 @@
 #endif
 
 #if defined(_WIN32)
+/* Hosts of pimConv.dll import; the library itself and static links define PIMCONV_STATIC. */
+#if defined(PIMCONV_STATIC)
 #define PIMCONV_API
+#else
+#define PIMCONV_API __declspec(dllimport)
+#endif
 #else
 #define PIMCONV_API __attribute__((visibility("default")))
 #endif

@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libbenchmark-dev libpng-dev
   libyuv-dev
+  # pimConv.dll: the cross compiler, and 32-bit Wine to run its tests.
+  g++-mingw-w64-i686-posix wine wine32:i386
 )
 
 missing=()
@@ -20,5 +22,9 @@ fi
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 echo "installing: ${missing[*]}"
+# wine32 is an i386 package.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -q
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the native suite in a release build with warnings as
-# errors, and again under AddressSanitizer and UndefinedBehaviorSanitizer. The benchmarks are
-# built (not run) so that they keep compiling.
+# errors, again under AddressSanitizer and UndefinedBehaviorSanitizer, and the 32-bit Windows
+# DLL with its suite cross-built and run under Wine. The benchmarks are built (not run) so that
+# they keep compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,3 +18,14 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIMCONV_WERROR=
   -DPIMCONV_SANITIZE=address,undefined -DPIMCONV_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize -j "$jobs" --output-on-failure
+
+echo "== pimConv.dll (i686-w64-mingw32), tests under Wine"
+# A private Wine prefix for this run, made once before the tests start in parallel.
+WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/pimconv-wine.XXXXXX")"
+export WINEPREFIX
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DPIMCONV_WERROR=ON >/dev/null
+cmake --build build-win -j "$jobs"
+ctest --test-dir build-win -j "$jobs" --output-on-failure
