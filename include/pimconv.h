@@ -54,6 +54,66 @@ PIMCONV_API void PIMCONV_CALL CovRGB565ToRGB32(const uint8_t* src, uint8_t* dst,
 PIMCONV_API void PIMCONV_CALL CovRGB24ToRGB32(const uint8_t* src, uint8_t* dst, int32_t width,
                                              int32_t height, int32_t flip);
 
+/* Packed RGB to YV12 in plain code, over the width and the height rounded up to even: luma per
+ * pixel, chroma per block of 2 x 2 pixels. 32-bit sources are named by their bytes in memory
+ * (X is never read); 16-bit sources are little-endian words (RGB555 ignores bit 15).
+ * flip: the source holds its bottom row first. */
+/* X, R, G, B */
+PIMCONV_API void PIMCONV_CALL CovARGBToYV12(const uint8_t* src, int32_t srcStride, uint8_t* dstY,
+                                            uint8_t* dstU, uint8_t* dstV, int32_t dstYStride,
+                                            int32_t dstUVStride, int32_t width, int32_t height,
+                                            int32_t flip);
+/* R, G, B, X */
+PIMCONV_API void PIMCONV_CALL CovRGBAToYV12(const uint8_t* src, int32_t srcStride, uint8_t* dstY,
+                                            uint8_t* dstU, uint8_t* dstV, int32_t dstYStride,
+                                            int32_t dstUVStride, int32_t width, int32_t height,
+                                            int32_t flip);
+/* X, B, G, R */
+PIMCONV_API void PIMCONV_CALL CovABGRToYV12(const uint8_t* src, int32_t srcStride, uint8_t* dstY,
+                                            uint8_t* dstU, uint8_t* dstV, int32_t dstYStride,
+                                            int32_t dstUVStride, int32_t width, int32_t height,
+                                            int32_t flip);
+/* RGB555 words */
+PIMCONV_API void PIMCONV_CALL CovRGB555ToYV12(const uint8_t* src, int32_t srcStride, uint8_t* dstY,
+                                              uint8_t* dstU, uint8_t* dstV, int32_t dstYStride,
+                                              int32_t dstUVStride, int32_t width, int32_t height,
+                                              int32_t flip);
+/* RGB565 words */
+PIMCONV_API void PIMCONV_CALL CovRGB565ToYV12(const uint8_t* src, int32_t srcStride, uint8_t* dstY,
+                                              uint8_t* dstU, uint8_t* dstV, int32_t dstYStride,
+                                              int32_t dstUVStride, int32_t width, int32_t height,
+                                              int32_t flip);
+
+/* YV12 to packed RGB in plain code, over the width and the height rounded up to even, with the
+ * 13-bit colour tables. 32-bit destinations are named by their bytes in memory. The 16-bit ones
+ * carry the bits each channel drops into the next pixel of the same row; every row starts
+ * afresh. flip: the destination is written bottom row first. */
+/* 255, R, G, B */
+PIMCONV_API void PIMCONV_CALL CovYV12ToARGB(uint8_t* dst, int32_t dstStride, const uint8_t* srcY,
+                                            const uint8_t* srcU, const uint8_t* srcV,
+                                            int32_t srcYStride, int32_t srcUVStride, int32_t width,
+                                            int32_t height, int32_t flip);
+/* R, G, B, 255 */
+PIMCONV_API void PIMCONV_CALL CovYV12ToRGBA(uint8_t* dst, int32_t dstStride, const uint8_t* srcY,
+                                            const uint8_t* srcU, const uint8_t* srcV,
+                                            int32_t srcYStride, int32_t srcUVStride, int32_t width,
+                                            int32_t height, int32_t flip);
+/* 255, B, G, R */
+PIMCONV_API void PIMCONV_CALL CovYV12ToABGR(uint8_t* dst, int32_t dstStride, const uint8_t* srcY,
+                                            const uint8_t* srcU, const uint8_t* srcV,
+                                            int32_t srcYStride, int32_t srcUVStride, int32_t width,
+                                            int32_t height, int32_t flip);
+/* RGB555 words, bit 15 zero */
+PIMCONV_API void PIMCONV_CALL CovYV12ToRGB555(uint8_t* dst, int32_t dstStride, const uint8_t* srcY,
+                                              const uint8_t* srcU, const uint8_t* srcV,
+                                              int32_t srcYStride, int32_t srcUVStride,
+                                              int32_t width, int32_t height, int32_t flip);
+/* RGB565 words */
+PIMCONV_API void PIMCONV_CALL CovYV12ToRGB565(uint8_t* dst, int32_t dstStride, const uint8_t* srcY,
+                                              const uint8_t* srcU, const uint8_t* srcV,
+                                              int32_t srcYStride, int32_t srcUVStride,
+                                              int32_t width, int32_t height, int32_t flip);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,25 +1,17 @@
 // 15- and 16-bit RGB widened to B, G, R, 0 pixels. The frame is one run of width x height
 // pixels; the product wraps as a signed 32-bit value, and a run of 0 or less converts nothing.
 #include <cstdint>
-#include <cstring>
 
+#include "frame/words.h"
 #include "pimconv.h"
 
 namespace pimconv {
 
 namespace {
 
-// Pixels are built as one little-endian word (B in the low byte) and stored whole; byte-wise
-// stores make the compiler's vectorised loop scatter through the stack.
-inline uint16_t LoadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-inline void StoreLe32(uint8_t* p, uint32_t x) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  std::memcpy(p, &x, 4);
-#else
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(x >> (8 * i));
-#endif
-}
+// Pixels are built as one little-endian word (B in the low byte) and stored whole.
+using frame::LoadLe16;
+using frame::StoreLe32;
 
 struct Rgb555 {
   static uint32_t Widen(uint32_t p) {

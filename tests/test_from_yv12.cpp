@@ -1,0 +1,185 @@
+// YV12 to packed RGB in plain code (32-bit byte orders, RGB555 and RGB565 with their row carries),
+// against a model written from the table definitions, on guarded buffers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "pimconv.h"
+#include "plain_cases.h"
+#include "support/guarded.h"
+
+namespace pimconv::test {
+namespace {
+
+using FromYv12Fn = void (*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*, const uint8_t*,
+                            int32_t, int32_t, int32_t, int32_t, int32_t);
+
+// ---- Model: channel sums in 1/8192 units straight from the table definitions ----
+
+struct Sums {
+  int64_t r, g, b;
+};
+
+Sums ModelSums(int y, int u, int v) {
+  const int64_t luma = (y - 16) * int64_t{9535};
+  return {luma + (v - 128) * int64_t{13074},
+          luma - (v - 128) * int64_t{6660} - (u - 128) * int64_t{3203},
+          luma + (u - 128) * int64_t{16531}};
+}
+
+int Floor8192(int64_t sum) { return static_cast<int>(std::floor(sum / 8192.0)); }
+int Clamp255(int x) { return x < 0 ? 0 : x > 255 ? 255 : x; }
+
+// What a 16-bit row carries from one pixel to the next, per channel: the value before clamping,
+// modulo 8.
+struct Carry {
+  int r = 0, g = 0, b = 0;
+};
+
+int CarriedChannel(int64_t sum, int& carry) {
+  const int value = Floor8192(sum) + carry;
+  carry = ((value % 8) + 8) % 8;
+  return Clamp255(value);
+}
+
+// A destination layout as the model writes it: for 32-bit pixels the byte positions of R, G, B
+// and the constant byte.
+struct Destination {
+  const char* name;
+  FromYv12Fn convert;
+  int bytesPerPixel;
+  int at[4];    // 32-bit only: R, G, B, 255
+  bool green6;  // 16-bit only
+};
+
+void ModelPixel(const Destination& d, const Sums& s, Carry& carry, uint8_t* out) {
+  if (d.bytesPerPixel == 4) {
+    out[d.at[0]] = static_cast<uint8_t>(Clamp255(Floor8192(s.r)));
+    out[d.at[1]] = static_cast<uint8_t>(Clamp255(Floor8192(s.g)));
+    out[d.at[2]] = static_cast<uint8_t>(Clamp255(Floor8192(s.b)));
+    out[d.at[3]] = 255;
+    return;
+  }
+  const int r = CarriedChannel(s.r, carry.r), g = CarriedChannel(s.g, carry.g),
+            b = CarriedChannel(s.b, carry.b);
+  const int word = d.green6 ? r / 8 * 2048 + g / 4 * 32 + b / 8 : r / 8 * 1024 + g / 8 * 32 + b / 8;
+  out[0] = static_cast<uint8_t>(word % 256);
+  out[1] = static_cast<uint8_t>(word / 256);
+}
+
+constexpr Destination kArgb{"YV12ToARGB", CovYV12ToARGB, 4, {1, 2, 3, 0}, false};
+constexpr Destination kRgba{"YV12ToRGBA", CovYV12ToRGBA, 4, {0, 1, 2, 3}, false};
+constexpr Destination kAbgr{"YV12ToABGR", CovYV12ToABGR, 4, {3, 2, 1, 0}, false};
+constexpr Destination kRgb555{"YV12ToRGB555", CovYV12ToRGB555, 2, {}, false};
+constexpr Destination kRgb565{"YV12ToRGB565", CovYV12ToRGB565, 2, {}, true};
+constexpr Destination kDestinations[] = {kArgb, kRgba, kAbgr, kRgb555, kRgb565};
+
+// One call on the guarded buffers: every touched destination byte must hold the model's value
+// (the carries following the frame rows), and nothing else may change.
+void CheckFrame(const Destination& d, int32_t width, int32_t height, int32_t flip, Rng& rng) {
+  SCOPED_TRACE(::testing::Message() << d.name << " " << width << "x" << height << " flip " << flip);
+  PlainBuffers b(width, height, flip, d.bytesPerPixel, rng);
+  for (int row = 0; row < b.area.rows; ++row) {
+    Carry carry;  // every frame row starts afresh
+    const int memoryRow = PlainBuffers::PackedRow(row, height, flip);
+    for (int col = 0; col < b.area.columns; ++col) {
+      const int u = b.u.Row(row / 2)[col / 2], v = b.v.Row(row / 2)[col / 2];
+      uint8_t pixel[4];
+      ModelPixel(d, ModelSums(b.y.Row(row)[col], u, v), carry, pixel);
+      for (int k = 0; k < d.bytesPerPixel; ++k)
+        b.packed.Expect(memoryRow, d.bytesPerPixel * col + k) = pixel[k];
+    }
+  }
+  b.Convert(d.convert, width, height, flip);
+  EXPECT_TRUE(b.Matches());
+}
+
+}  // namespace
+
+std::vector<PlainCase> FromYv12Cases() { return CasesOf(kDestinations, CheckFrame); }
+
+namespace {
+
+// ---- The tables' own numbers, the model and the converters both pinned ----
+
+// A frame of `width` x 2 whose luma is the same in both rows, with one chroma pair throughout.
+std::vector<uint8_t> ConvertRows(const Destination& d, const std::vector<uint8_t>& lumaRow,
+                                 uint8_t u, uint8_t v, int32_t height = 2) {
+  const int width = static_cast<int>(lumaRow.size());
+  std::vector<uint8_t> luma, us(width / 2, u), vs(width / 2, v);
+  for (int r = 0; r < height; ++r) luma.insert(luma.end(), lumaRow.begin(), lumaRow.end());
+  std::vector<uint8_t> dst(d.bytesPerPixel * width * height, 0xAA);
+  d.convert(dst.data(), d.bytesPerPixel * width, luma.data(), us.data(), vs.data(), width, 0, width,
+            height, 0);
+  return dst;
+}
+
+// The same through the model.
+std::vector<uint8_t> ModelRows(const Destination& d, const std::vector<uint8_t>& lumaRow, uint8_t u,
+                               uint8_t v, int32_t height = 2) {
+  std::vector<uint8_t> out;
+  for (int r = 0; r < height; ++r) {
+    Carry carry;
+    for (uint8_t y : lumaRow) {
+      uint8_t pixel[4];
+      ModelPixel(d, ModelSums(y, u, v), carry, pixel);
+      out.insert(out.end(), pixel, pixel + d.bytesPerPixel);
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> Words(std::initializer_list<uint16_t> words) {
+  std::vector<uint8_t> bytes;
+  for (uint16_t w : words) {
+    bytes.push_back(static_cast<uint8_t>(w));
+    bytes.push_back(static_cast<uint8_t>(w >> 8));
+  }
+  return bytes;
+}
+
+struct PinnedRow {
+  const Destination* dest;
+  std::vector<uint8_t> luma;
+  uint8_t u, v;
+  std::vector<uint8_t> row;  // the expected bytes of each of the two rows
+};
+
+std::vector<PinnedRow> PinnedRows() {
+  const std::vector<uint8_t> grey(2, 128), greyRun(8, 128), red(2, 81), dark = {15, 16, 16, 16};
+  return {
+      {&kArgb, grey, 128, 128, {255, 130, 130, 130, 255, 130, 130, 130}},
+      {&kRgba, grey, 128, 128, {130, 130, 130, 255, 130, 130, 130, 255}},
+      {&kAbgr, grey, 128, 128, {255, 130, 130, 130, 255, 130, 130, 130}},
+      {&kArgb, red, 90, 240, {255, 254, 0, 0, 255, 254, 0, 0}},
+      {&kRgba, red, 90, 240, {254, 0, 0, 255, 254, 0, 0, 255}},
+      {&kAbgr, red, 90, 240, {255, 0, 0, 254, 255, 0, 0, 254}},
+      // Grey: the values run 130, 132, 134, 136 before clamping, carrying 2, 4, 6, 0.
+      {&kRgb555, greyRun, 128, 128,
+       Words({0x4210, 0x4210, 0x4210, 0x4631, 0x4210, 0x4210, 0x4210, 0x4631})},
+      {&kRgb565, greyRun, 128, 128,
+       Words({0x8410, 0x8430, 0x8430, 0x8C51, 0x8410, 0x8430, 0x8430, 0x8C51})},
+      // Red: 254, -1, -2 carry 6, 7, 6 into 260, 6, 4.
+      {&kRgb555, red, 90, 240, Words({0x7C00, 0x7C00})},
+      {&kRgb565, red, 90, 240, Words({0xF800, 0xF820})},
+      // Luma 15 comes to -2 and passes 6 on: the rest come to 6, green 1 in RGB565.
+      {&kRgb555, dark, 128, 128, Words({0, 0, 0, 0})},
+      {&kRgb565, dark, 128, 128, Words({0, 0x0020, 0x0020, 0x0020})},
+  };
+}
+
+TEST(FromYv12Pinned, RowsGiveTheTablesNumbers) {
+  for (const PinnedRow& p : PinnedRows()) {
+    SCOPED_TRACE(::testing::Message() << p.dest->name << " luma " << int(p.luma[0]) << " u "
+                                      << int(p.u) << " v " << int(p.v));
+    std::vector<uint8_t> twoRows = p.row;
+    twoRows.insert(twoRows.end(), p.row.begin(), p.row.end());
+    EXPECT_EQ(ConvertRows(*p.dest, p.luma, p.u, p.v), twoRows);
+    EXPECT_EQ(ModelRows(*p.dest, p.luma, p.u, p.v), twoRows) << "model";
+  }
+}
+
+}  // namespace
+}  // namespace pimconv::test
