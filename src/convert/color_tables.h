@@ -3,9 +3,13 @@
 #ifndef PIMCONV_CONVERT_COLOR_TABLES_H
 #define PIMCONV_CONVERT_COLOR_TABLES_H
 
+#include <algorithm>
 #include <cstdint>
 
 namespace pimconv {
+
+// 0 for a negative value, 255 for one above 255, the value itself otherwise.
+inline int32_t ClampByte(int32_t x) { return std::min(std::max(x, 0), 255); }
 
 struct ColorTables {
   int32_t y[256];   // (i - 16) x 9535
@@ -22,12 +26,10 @@ extern ColorTables g_colorTables;
 void BuildColorTables();
 
 // A channel sum in 1/8192 units to a byte: below 0 gives 0, above 0x1FFFFF gives 255, otherwise
-// the sum divided by 8192 and rounded down.
-inline uint8_t ClampFix13(int32_t x) {
-  if (x < 0) return 0;
-  if (x > 0x1FFFFF) return 255;
-  return static_cast<uint8_t>(x >> 13);
-}
+// the sum divided by 8192 and rounded down. Shifting first and clamping the quotient gives the
+// same byte for every sum, and compiles to conditional moves instead of branches that random
+// pictures mispredict.
+inline uint8_t ClampFix13(int32_t x) { return static_cast<uint8_t>(ClampByte(x >> 13)); }
 
 // The chroma parts of the three channel sums, formed once per chroma pair.
 struct ChromaTerms {

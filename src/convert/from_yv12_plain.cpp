@@ -50,7 +50,7 @@ class CarryingRgb16Writer {
   static int32_t Channel(int32_t sum, int32_t& carry) {
     const int32_t value = (sum >> 13) + carry;
     carry = value & 7;
-    return value < 0 ? 0 : value > 255 ? 255 : value;
+    return ClampByte(value);
   }
 
   uint8_t* row_;

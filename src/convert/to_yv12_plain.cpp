@@ -40,32 +40,35 @@ struct Rgb565Reader {
   }
 };
 
-// Each block writes four luma samples and one U and one V sample from the block's channel sums.
-// The buffers never overlap by contract; saying so lets the compiler vectorise.
+// One row pair: each block writes four luma samples and one U and one V sample from the block's
+// channel sums. The buffers never overlap by contract; saying so (on parameters, where the
+// compiler takes it) lets the loop be vectorised.
+template <class Reader>
+void ConvertRowPair(const uint8_t* __restrict top, const uint8_t* __restrict bottom,
+                    uint8_t* __restrict lumaTop, uint8_t* __restrict lumaBottom,
+                    uint8_t* __restrict u, uint8_t* __restrict v, int32_t blocks) {
+  for (int32_t k = 0; k < blocks; ++k) {
+    const int32_t x = 2 * k;
+    const Rgb p0 = Reader::At(top, x), p1 = Reader::At(top, x + 1);
+    const Rgb p2 = Reader::At(bottom, x), p3 = Reader::At(bottom, x + 1);
+    lumaTop[x] = LumaOf(p0.r, p0.g, p0.b);
+    lumaTop[x + 1] = LumaOf(p1.r, p1.g, p1.b);
+    lumaBottom[x] = LumaOf(p2.r, p2.g, p2.b);
+    lumaBottom[x + 1] = LumaOf(p3.r, p3.g, p3.b);
+    const int32_t rs = p0.r + p1.r + p2.r + p3.r;
+    const int32_t gs = p0.g + p1.g + p2.g + p3.g;
+    const int32_t bs = p0.b + p1.b + p2.b + p3.b;
+    u[k] = ChromaUOf(rs, gs, bs);
+    v[k] = ChromaVOf(rs, gs, bs);
+  }
+}
+
 template <class Reader>
 void RgbToYv12(const frame::ToYv12Args& a) {
   const int32_t columns = frame::PlainColumns(a.width);
   frame::ForEachRowPair(a, columns, [columns](const auto& rows) {
-    const uint8_t* __restrict top = rows.packed[0];
-    const uint8_t* __restrict bottom = rows.packed[1];
-    uint8_t* __restrict lumaTop = rows.luma[0];
-    uint8_t* __restrict lumaBottom = rows.luma[1];
-    uint8_t* __restrict u = rows.u;
-    uint8_t* __restrict v = rows.v;
-    for (int32_t k = 0; k < columns / 2; ++k) {
-      const int32_t x = 2 * k;
-      const Rgb p0 = Reader::At(top, x), p1 = Reader::At(top, x + 1);
-      const Rgb p2 = Reader::At(bottom, x), p3 = Reader::At(bottom, x + 1);
-      lumaTop[x] = LumaOf(p0.r, p0.g, p0.b);
-      lumaTop[x + 1] = LumaOf(p1.r, p1.g, p1.b);
-      lumaBottom[x] = LumaOf(p2.r, p2.g, p2.b);
-      lumaBottom[x + 1] = LumaOf(p3.r, p3.g, p3.b);
-      const int32_t rs = p0.r + p1.r + p2.r + p3.r;
-      const int32_t gs = p0.g + p1.g + p2.g + p3.g;
-      const int32_t bs = p0.b + p1.b + p2.b + p3.b;
-      u[k] = ChromaUOf(rs, gs, bs);
-      v[k] = ChromaVOf(rs, gs, bs);
-    }
+    ConvertRowPair<Reader>(rows.packed[0], rows.packed[1], rows.luma[0], rows.luma[1], rows.u,
+                           rows.v, columns / 2);
   });
 }
 

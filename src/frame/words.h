@@ -7,15 +7,28 @@
 
 namespace pimconv::frame {
 
-inline uint16_t LoadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-inline void StoreLe16(uint8_t* p, uint16_t x) {
-  p[0] = static_cast<uint8_t>(x);
-  p[1] = static_cast<uint8_t>(x >> 8);
+// Whole-word loads and stores where the machine is little-endian: the compiler vectorises loops
+// over them, while byte-wise ones leave it a "complicated access pattern" or make it scatter
+// through the stack.
+inline uint16_t LoadLe16(const uint8_t* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint16_t x;
+  std::memcpy(&x, p, 2);
+  return x;
+#else
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+#endif
 }
 
-// Whole-word stores: byte-wise ones make the compiler's vectorised loops scatter through the
-// stack.
+inline void StoreLe16(uint8_t* p, uint16_t x) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(p, &x, 2);
+#else
+  p[0] = static_cast<uint8_t>(x);
+  p[1] = static_cast<uint8_t>(x >> 8);
+#endif
+}
+
 inline void StoreLe32(uint8_t* p, uint32_t x) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   std::memcpy(p, &x, 4);

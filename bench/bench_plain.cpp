@@ -1,0 +1,120 @@
+// The plain converters between packed RGB and YV12, with libyuv's closest I420 converters beside
+// them. libyuv names 32-bit layouts by the word read little-endian, so its BGRA is our ARGB (X, R,
+// G, B in memory), its ABGR our RGBA and its RGBA our ABGR.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_util.h"
+#include "pimconv.h"
+
+#if defined(PIMCONV_HAVE_LIBYUV)
+#include <libyuv.h>
+#endif
+
+namespace pimconv::bench {
+namespace {
+
+using ToYv12Fn = void (*)(const uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*, int32_t, int32_t,
+                          int32_t, int32_t, int32_t);
+using FromYv12Fn = void (*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*, const uint8_t*,
+                            int32_t, int32_t, int32_t, int32_t, int32_t);
+// Both of libyuv's directions: packed pointer and stride, then the three planes with theirs.
+using PeerToI420Fn = int (*)(const uint8_t*, int, uint8_t*, int, uint8_t*, int, uint8_t*, int, int,
+                             int);
+using PeerFromI420Fn = int (*)(const uint8_t*, int, const uint8_t*, int, const uint8_t*, int,
+                               uint8_t*, int, int, int);
+
+template <class Ours, class Peer>
+struct Converter {
+  const char* name;
+  int packedBytes;
+  Ours ours;
+  const char* peerName;
+  Peer peer;
+};
+
+#if defined(PIMCONV_HAVE_LIBYUV)
+#define PEER(fn) #fn, libyuv::fn
+#else
+#define PEER(fn) #fn, nullptr
+#endif
+
+const Converter<ToYv12Fn, PeerToI420Fn> kToYv12[] = {
+    {"CovARGBToYV12", 4, CovARGBToYV12, PEER(BGRAToI420)},
+    {"CovRGBAToYV12", 4, CovRGBAToYV12, PEER(ABGRToI420)},
+    {"CovABGRToYV12", 4, CovABGRToYV12, PEER(RGBAToI420)},
+    {"CovRGB555ToYV12", 2, CovRGB555ToYV12, PEER(ARGB1555ToI420)},
+    {"CovRGB565ToYV12", 2, CovRGB565ToYV12, PEER(RGB565ToI420)},
+};
+
+const Converter<FromYv12Fn, PeerFromI420Fn> kFromYv12[] = {
+    {"CovYV12ToARGB", 4, CovYV12ToARGB, PEER(I420ToBGRA)},
+    {"CovYV12ToRGBA", 4, CovYV12ToRGBA, PEER(I420ToABGR)},
+    {"CovYV12ToABGR", 4, CovYV12ToABGR, PEER(I420ToRGBA)},
+    {"CovYV12ToRGB555", 2, CovYV12ToRGB555, PEER(I420ToARGB1555)},
+    {"CovYV12ToRGB565", 2, CovYV12ToRGB565, PEER(I420ToRGB565)},
+};
+
+#undef PEER
+
+// One frame in both forms, random bytes throughout.
+struct Frame {
+  int width, height, packedStride;
+  std::vector<uint8_t> packed, y, u, v;
+
+  Frame(int w, int h, int packedBytes)
+      : width(w),
+        height(h),
+        packedStride(w * packedBytes),
+        packed(RandomBytes(size_t(packedStride) * h, 1)),
+        y(RandomBytes(size_t(w) * h, 2)),
+        u(RandomBytes(size_t(w / 2) * (h / 2), 3)),
+        v(RandomBytes(size_t(w / 2) * (h / 2), 4)) {}
+
+  int64_t Bytes() const { return int64_t(packed.size() + y.size() + u.size() + v.size()); }
+};
+
+// Registers ours and, with libyuv, the peer, whose argument list `callPeer` arranges. Ours take
+// the packed side first, then the planes, in both directions.
+template <class C, class CallPeer>
+void Register(const C& c, CallPeer callPeer) {
+  const auto setup = [c, callPeer](bool ours) {
+    return [c, callPeer, ours](int w, int h) {
+      auto f = std::make_shared<Frame>(w, h, c.packedBytes);
+      const auto step = [c, callPeer, ours, f] {
+        if (ours) {
+          c.ours(f->packed.data(), f->packedStride, f->y.data(), f->u.data(), f->v.data(), f->width,
+                 f->width / 2, f->width, f->height, 0);
+        } else {
+          callPeer(c.peer, *f);
+        }
+      };
+      return Timed{step, f->Bytes()};
+    };
+  };
+  RegisterFrameBenchmark(c.name, setup(true));
+#if defined(PIMCONV_HAVE_LIBYUV)
+  RegisterFrameBenchmark(std::string(c.name) + "@libyuv:" + c.peerName, setup(false));
+#endif
+}
+
+const bool kRegistered = [] {
+  for (const auto& c : kToYv12) {
+    Register(c, [](PeerToI420Fn peer, Frame& f) {
+      peer(f.packed.data(), f.packedStride, f.y.data(), f.width, f.u.data(), f.width / 2,
+           f.v.data(), f.width / 2, f.width, f.height);
+    });
+  }
+  for (const auto& c : kFromYv12) {
+    Register(c, [](PeerFromI420Fn peer, Frame& f) {
+      peer(f.y.data(), f.width, f.u.data(), f.width / 2, f.v.data(), f.width / 2, f.packed.data(),
+           f.packedStride, f.width, f.height);
+    });
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace pimconv::bench
