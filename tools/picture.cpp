@@ -66,6 +66,18 @@ Image Repack(const Image& image, int bytesPerPixel) {
   return out;
 }
 
+std::vector<uint8_t> PackRgb16(const Image& image, bool green6) {
+  std::vector<uint8_t> out(static_cast<size_t>(image.width) * image.height * 2);
+  for (size_t i = 0; i < out.size() / 2; ++i) {
+    const uint8_t* p = &image.bytes[i * image.bytesPerPixel];
+    const unsigned w = green6 ? ((p[2] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[0] >> 3)
+                              : ((p[2] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[0] >> 3);
+    out[2 * i] = static_cast<uint8_t>(w);
+    out[2 * i + 1] = static_cast<uint8_t>(w >> 8);
+  }
+  return out;
+}
+
 double Psnr(const Image& a, const Image& b) {
   double sum = 0;
   const size_t pixels = static_cast<size_t>(a.width) * a.height;

@@ -26,6 +26,10 @@ Image MakeTestPicture(int width = 640, int height = 480);
 // Repacks B, G, R(, X) pixels to another byte count per pixel (3 or 4; X written as 255).
 Image Repack(const Image& image, int bytesPerPixel);
 
+// B, G, R pixels packed into little-endian 16-bit words: 5 bits per channel, or 5-6-5 with
+// `green6`.
+std::vector<uint8_t> PackRgb16(const Image& image, bool green6);
+
 // Peak signal-to-noise ratio over the B, G, R channels of two images of one size, in dB.
 double Psnr(const Image& a, const Image& b);
 
