@@ -5,6 +5,16 @@
 #define PIMCONV_DLL_CONVERTERS(X)    \
   X(101, CovRGB555ToRGB32, kRun)     \
   X(102, CovRGB565ToRGB32, kRun)     \
-  X(103, CovRGB24ToRGB32, kRunFlip)
+  X(103, CovRGB24ToRGB32, kRunFlip)  \
+  X(106, CovARGBToYV12, kToYv12)     \
+  X(107, CovRGBAToYV12, kToYv12)     \
+  X(108, CovABGRToYV12, kToYv12)     \
+  X(109, CovRGB555ToYV12, kToYv12)   \
+  X(110, CovRGB565ToYV12, kToYv12)   \
+  X(115, CovYV12ToARGB, kFromYv12)   \
+  X(116, CovYV12ToRGBA, kFromYv12)   \
+  X(117, CovYV12ToABGR, kFromYv12)   \
+  X(118, CovYV12ToRGB555, kFromYv12) \
+  X(119, CovYV12ToRGB565, kFromYv12)
 
 #endif
