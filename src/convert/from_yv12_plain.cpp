@@ -12,22 +12,47 @@ namespace pimconv {
 
 namespace {
 
+// A writer takes the channel sums of one row's pixels from left to right and stores them from the
+// row's start; Flush() ends the row.
+
 // 32-bit pixels: each sum through ClampFix13 to the byte positions of red, green and blue, 255
-// in the fourth byte. Built as one little-endian word and stored whole.
+// in the fourth byte, built as one little-endian word and stored whole. The sums of a run of
+// pixels are held back and written together: the lookups that form them stay scalar, while the
+// clamping and packing of a run vectorise.
 template <int R, int G, int B, int X>
 class Rgb32Writer {
  public:
-  explicit Rgb32Writer(uint8_t* row) : row_(row) {}
+  explicit Rgb32Writer(uint8_t* row) : next_(row) {}
 
-  void Put(int32_t x, const ChannelSums& s) {
-    const uint32_t word = uint32_t{ClampFix13(s.red)} << (8 * R) |
-                          uint32_t{ClampFix13(s.green)} << (8 * G) |
-                          uint32_t{ClampFix13(s.blue)} << (8 * B) | uint32_t{255} << (8 * X);
-    frame::StoreLe32(row_ + 4 * static_cast<std::ptrdiff_t>(x), word);
+  void Put(const ChannelSums& s) {
+    red_[count_] = s.red;
+    green_[count_] = s.green;
+    blue_[count_] = s.blue;
+    if (++count_ == kRunPixels) Flush();
+  }
+
+  void Flush() {
+    PutRun(next_, red_, green_, blue_, count_);
+    next_ += 4 * static_cast<std::ptrdiff_t>(count_);
+    count_ = 0;
   }
 
  private:
-  uint8_t* row_;
+  static constexpr int32_t kRunPixels = 64;
+
+  static void PutRun(uint8_t* __restrict out, const int32_t* __restrict red,
+                     const int32_t* __restrict green, const int32_t* __restrict blue, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      const uint32_t word = uint32_t{ClampFix13(red[i])} << (8 * R) |
+                            uint32_t{ClampFix13(green[i])} << (8 * G) |
+                            uint32_t{ClampFix13(blue[i])} << (8 * B) | uint32_t{255} << (8 * X);
+      frame::StoreLe32(out + 4 * i, word);
+    }
+  }
+
+  uint8_t* next_;
+  int32_t count_ = 0;
+  int32_t red_[kRunPixels], green_[kRunPixels], blue_[kRunPixels];
 };
 
 // 16-bit words with a carry per channel along the row: what one pixel drops from a channel (the
@@ -36,14 +61,17 @@ class Rgb32Writer {
 template <class Packing>
 class CarryingRgb16Writer {
  public:
-  explicit CarryingRgb16Writer(uint8_t* row) : row_(row) {}
+  explicit CarryingRgb16Writer(uint8_t* row) : next_(row) {}
 
-  void Put(int32_t x, const ChannelSums& s) {
+  void Put(const ChannelSums& s) {
     const int32_t red = Channel(s.red, red_);
     const int32_t green = Channel(s.green, green_);
     const int32_t blue = Channel(s.blue, blue_);
-    frame::StoreLe16(row_ + 2 * static_cast<std::ptrdiff_t>(x), Packing::Pack(red, green, blue));
+    frame::StoreLe16(next_, Packing::Pack(red, green, blue));
+    next_ += 2;
   }
+
+  void Flush() {}
 
  private:
   // Shift first, then add the carry, then clamp.
@@ -53,7 +81,7 @@ class CarryingRgb16Writer {
     return ClampByte(value);
   }
 
-  uint8_t* row_;
+  uint8_t* next_;
   int32_t red_ = 0, green_ = 0, blue_ = 0;
 };
 
@@ -81,11 +109,13 @@ void Yv12ToRgb(const frame::FromYv12Args& a) {
     for (int32_t k = 0; k < columns / 2; ++k) {
       const int32_t x = 2 * k;
       const ChromaTerms chroma = ChromaTerms::Of(rows.u[k], rows.v[k]);
-      top.Put(x, ChannelSums::Of(lumaTop[x], chroma));
-      top.Put(x + 1, ChannelSums::Of(lumaTop[x + 1], chroma));
-      bottom.Put(x, ChannelSums::Of(lumaBottom[x], chroma));
-      bottom.Put(x + 1, ChannelSums::Of(lumaBottom[x + 1], chroma));
+      top.Put(ChannelSums::Of(lumaTop[x], chroma));
+      top.Put(ChannelSums::Of(lumaTop[x + 1], chroma));
+      bottom.Put(ChannelSums::Of(lumaBottom[x], chroma));
+      bottom.Put(ChannelSums::Of(lumaBottom[x + 1], chroma));
     }
+    top.Flush();
+    bottom.Flush();
   });
 }
 
