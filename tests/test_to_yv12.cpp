@@ -108,23 +108,24 @@ std::vector<Block> PinnedBlocks() {
   return blocks;
 }
 
+// One pixel given as 0xRRGGBB (32-bit layouts, the X byte random) or as its word.
+void PutPixel(const Source& s, uint32_t pixel, uint8_t* p, Rng& rng) {
+  if (s.bytesPerPixel == 2) {
+    p[0] = static_cast<uint8_t>(pixel);
+    p[1] = static_cast<uint8_t>(pixel >> 8);
+    return;
+  }
+  for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(rng());
+  p[s.at[0]] = static_cast<uint8_t>(pixel >> 16);
+  p[s.at[1]] = static_cast<uint8_t>(pixel >> 8);
+  p[s.at[2]] = static_cast<uint8_t>(pixel);
+}
+
 // The block as bytes: row 0 holds pixels 0 and 1, row 1 pixels 2 and 3.
 std::vector<uint8_t> BlockBytes(const Block& b, Rng& rng) {
-  const Source& s = *b.source;
-  std::vector<uint8_t> bytes(4 * s.bytesPerPixel);
-  for (int i = 0; i < 4; ++i) {
-    uint8_t* p = &bytes[i * s.bytesPerPixel];
-    const uint32_t x = b.pixels[i];
-    if (s.bytesPerPixel == 2) {
-      p[0] = static_cast<uint8_t>(x);
-      p[1] = static_cast<uint8_t>(x >> 8);
-      continue;
-    }
-    for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(rng());  // X stays random
-    p[s.at[0]] = static_cast<uint8_t>(x >> 16);
-    p[s.at[1]] = static_cast<uint8_t>(x >> 8);
-    p[s.at[2]] = static_cast<uint8_t>(x);
-  }
+  std::vector<uint8_t> bytes(4 * b.source->bytesPerPixel);
+  for (int i = 0; i < 4; ++i)
+    PutPixel(*b.source, b.pixels[i], &bytes[i * b.source->bytesPerPixel], rng);
   return bytes;
 }
 
@@ -159,11 +160,7 @@ TEST(ToYv12Pinned, ByteOrdersGiveIdenticalPlanesWhateverXHolds) {
   for (uint32_t& c : colours) c = rng() & 0xFFFFFF;
   for (int o = 0; o < 3; ++o) {
     std::vector<uint8_t> src(4 * width * height);
-    for (int i = 0; i < width * height; ++i) {
-      const Block one{orders[o], {colours[i], 0, 0, 0}, {}, 0, 0};
-      const std::vector<uint8_t> bytes = BlockBytes(one, rng);
-      std::copy(bytes.begin(), bytes.begin() + 4, &src[4 * i]);
-    }
+    for (int i = 0; i < width * height; ++i) PutPixel(*orders[o], colours[i], &src[4 * i], rng);
     planes[o].assign(width * height * 3 / 2, 0);
     uint8_t* y = planes[o].data();
     uint8_t* u = y + width * height;
