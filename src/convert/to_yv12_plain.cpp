@@ -1,4 +1,4 @@
-// Packed RGB (four 32-bit byte orders, RGB555, RGB565) to YV12 in plain code: one kernel over
+// Packed RGB (three 32-bit byte orders, RGB555, RGB565) to YV12 in plain code: one kernel over
 // blocks of 2 x 2 pixels, fed by a pixel reader per source layout.
 #include <cstddef>
 #include <cstdint>
