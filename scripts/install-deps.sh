@@ -9,6 +9,8 @@ packages=(
   libyuv-dev
   # pimConv.dll: the cross compiler, and 32-bit Wine to run its tests.
   g++-mingw-w64-i686-posix wine wine32:i386
+  # The portable form off x86: 64-bit ARM, tests under qemu-user.
+  g++-aarch64-linux-gnu qemu-user
 )
 
 missing=()

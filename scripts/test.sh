@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the native suite in a release build with warnings as
 # errors, again under AddressSanitizer and UndefinedBehaviorSanitizer, and the 32-bit Windows
-# DLL with its suite cross-built and run under Wine. The benchmarks are built (not run) so that
+# DLL with its suite cross-built and run under Wine, and the portable form cross-built for 64-bit
+# ARM Linux and run under qemu-user. The benchmarks are built (not run) so that
 # they keep compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,3 +30,9 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=Release -DPIMCONV_WERROR=ON >/dev/null
 cmake --build build-win -j "$jobs"
 ctest --test-dir build-win -j "$jobs" --output-on-failure
+
+echo "== 64-bit ARM Linux (portable lane form), tests under qemu-user"
+cmake -S . -B build-arm64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DPIMCONV_WERROR=ON >/dev/null
+cmake --build build-arm64 -j "$jobs"
+ctest --test-dir build-arm64 -j "$jobs" --output-on-failure
