@@ -118,4 +118,111 @@ PIMCONV_API void PIMCONV_CALL CovYV12ToRGB565(uint8_t* dst, int32_t dstStride, c
 }
 #endif
 
+#ifdef __cplusplus
+
+/* ---- Resizing ----
+ * The layout of both classes is part of the binary interface: hosts allocate the objects from
+ * their own copy of these declarations, so the fields stay exactly as they are, in this order,
+ * with no virtual function and no base. */
+
+/* The host's frame description; only the first three fields are read. */
+struct _VIFHead {
+  int32_t nFormat; /* VIF_RGB24, VIF_RGB32 or VIF_YV12 */
+  int32_t nWidth;
+  int32_t nHeight;
+};
+
+enum {
+  VIF_RGB24 = 0, /* packed B, G, R; rows of 3 x width bytes without gaps */
+  VIF_RGB32 = 1, /* packed B, G, R, X; rows of 4 x width bytes without gaps */
+  VIF_YV12 = 9   /* one block: luma w x h, chroma (w/2) x (h/2) at w*h and at w*h*5/4 */
+};
+
+/* Separable two-tap scaler with 6-bit weights for images of 1, 3 or 4 bytes per pixel. Init
+ * works out every position and weight and obtains one work buffer; Scale then runs in integer
+ * arithmetic only. Sizes are used rounded down to multiples of 4; the destination is written as
+ * m_nDstHeight packed rows of m_nDstWidth pixels. */
+class PIMCONV_API CNewScale {
+ public:
+  CNewScale();
+  ~CNewScale();
+  CNewScale& operator=(const CNewScale& other); /* deep copy */
+
+  /* Source width, height, destination width, height, bytes per pixel (lowest 3 bits: 1, 3, 4).
+   * False, holding no work buffer, for other bytes per pixel, sizes whose work buffer does not
+   * fit in 32 bits, or no memory. */
+  bool Init(unsigned srcWidth, unsigned srcHeight, unsigned dstWidth, unsigned dstHeight,
+            unsigned bpp);
+  int UnInit(); /* returns the work buffer; always non-zero */
+
+  /* Copies the source (rows `srcStride` bytes apart) into the work buffer and resizes it into
+   * `dst`. False when a pointer is null, no work buffer is held, or the source is empty while
+   * the destination is not. */
+  bool Scale(unsigned char* src, unsigned srcStride, unsigned char* dst);
+  /* The passes alone, for 1, 3 or 4 bytes per pixel, on what the last Scale copied. */
+  bool ScaleI(unsigned char* dst);
+  bool ScaleIII(unsigned char* dst);
+  bool ScaleIV(unsigned char* dst);
+
+  unsigned char* m_pBuffer; /* work buffer (malloc); padded source area at its start */
+  unsigned char* m_pMid;    /* intermediate area */
+  int16_t* m_pYWeight;      /* per destination row: w0, w1 and two unused slots */
+  int32_t* m_pYIndex;       /* per destination row: first source row k */
+  int16_t* m_pXWeight;      /* per destination column, as above */
+  int32_t* m_pXIndex;
+  uint32_t m_nSrcWidth;
+  uint32_t m_nSrcHeight;
+  uint32_t m_nDstWidth;
+  uint32_t m_nDstHeight;
+  uint32_t m_nBpp;
+  float m_fYRatio; /* source height / destination height, from the sizes as passed */
+  float m_fXRatio;
+
+ private:
+  short Sinxx(float x); /* cubic convolution kernel weight (a = -1), 64 stands for 1.0 */
+};
+
+/* Resizes whole RGB24, RGB32 or YV12 frames; the destination gets the source's format. Init may
+ * be called before every frame: the scalers are rebuilt only when the format or the geometry
+ * changes. Every row and column of the destination frame is written. */
+class PIMCONV_API CCovRGBYV12Resize {
+ public:
+  struct Size {
+    int32_t width, height;
+  };
+  struct Rect {
+    int32_t left, top, right, bottom;
+  };
+
+  CCovRGBYV12Resize();
+  ~CCovRGBYV12Resize();
+  CCovRGBYV12Resize& operator=(const CCovRGBYV12Resize& other); /* deep copy */
+
+  /* 1 when the source format is known and the scalers are configured; 0 otherwise. The
+   * destination's format code is not read; `param` is only stored. */
+  int Init(_VIFHead* src, _VIFHead* dst, int param);
+  /* 1 when the frame was resized; 0 without a valid configuration or with a null pointer. */
+  int Convert(unsigned char* src, unsigned char* dst);
+
+  int32_t m_bReady;
+  int32_t m_nInitParam;
+  double m_dXScale;
+  double m_dYScale;
+  int32_t m_nSrcStride[2]; /* [0]: packed frame or luma plane, [1]: each chroma plane */
+  int32_t m_nDstStride[2];
+  int32_t m_nBpp; /* 3, 4, 1 (YV12), or 0 without a valid configuration */
+  Size m_SrcSize[2];
+  Size m_DstSize[2];
+  Rect m_SrcRect[2];
+  int32_t m_nSrcPixels; /* offset of the first source chroma plane */
+  int32_t m_nDstPixels;
+  CNewScale* m_pScale[2];
+  int32_t m_nLastFormat;
+  int32_t m_nLastSrcPixels;
+  int32_t m_nLastDstPixels;
+  int32_t m_bRebuild;
+};
+
+#endif /* __cplusplus */
+
 #endif /* PIMCONV_H */
