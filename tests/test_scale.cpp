@@ -1,0 +1,696 @@
+// The scaler and the frame resizer: layout, set-up tables, passes against an independent model
+// on guarded buffers, and the resizer's configuration rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "pimconv.h"
+#include "support/guarded.h"
+#include "support/scale_model.h"
+
+// Sinxx is private; an explicit instantiation may name it, and hands its address out.
+using SinxxMember = short (CNewScale::*)(float);
+SinxxMember SinxxOf();
+template <SinxxMember M>
+struct ExposeSinxx {
+  friend SinxxMember SinxxOf() { return M; }
+};
+template struct ExposeSinxx<&CNewScale::Sinxx>;
+
+namespace pimconv::test {
+namespace {
+
+// ---- layout ----
+
+struct FieldOffset {
+  const char* name;
+  size_t actual, x64, win32;
+};
+
+#define FIELD(cls, f, x64, win32) FieldOffset{#f, offsetof(cls, f), x64, win32}
+
+TEST(ScaleLayout, FieldsAndSizesOfBothClasses) {
+  const FieldOffset fields[] = {
+      FIELD(CNewScale, m_pBuffer, 0, 0),
+      FIELD(CNewScale, m_pMid, 8, 4),
+      FIELD(CNewScale, m_pYWeight, 16, 8),
+      FIELD(CNewScale, m_pYIndex, 24, 12),
+      FIELD(CNewScale, m_pXWeight, 32, 16),
+      FIELD(CNewScale, m_pXIndex, 40, 20),
+      FIELD(CNewScale, m_nSrcWidth, 48, 24),
+      FIELD(CNewScale, m_nSrcHeight, 52, 28),
+      FIELD(CNewScale, m_nDstWidth, 56, 32),
+      FIELD(CNewScale, m_nDstHeight, 60, 36),
+      FIELD(CNewScale, m_nBpp, 64, 40),
+      FIELD(CNewScale, m_fYRatio, 68, 44),
+      FIELD(CNewScale, m_fXRatio, 72, 48),
+      FIELD(CCovRGBYV12Resize, m_bReady, 0, 0),
+      FIELD(CCovRGBYV12Resize, m_nInitParam, 4, 4),
+      FIELD(CCovRGBYV12Resize, m_dXScale, 8, 8),
+      FIELD(CCovRGBYV12Resize, m_dYScale, 16, 16),
+      FIELD(CCovRGBYV12Resize, m_nSrcStride, 24, 24),
+      FIELD(CCovRGBYV12Resize, m_nDstStride, 32, 32),
+      FIELD(CCovRGBYV12Resize, m_nBpp, 40, 40),
+      FIELD(CCovRGBYV12Resize, m_SrcSize, 44, 44),
+      FIELD(CCovRGBYV12Resize, m_DstSize, 60, 60),
+      FIELD(CCovRGBYV12Resize, m_SrcRect, 76, 76),
+      FIELD(CCovRGBYV12Resize, m_nSrcPixels, 108, 108),
+      FIELD(CCovRGBYV12Resize, m_nDstPixels, 112, 112),
+      FIELD(CCovRGBYV12Resize, m_pScale, 120, 116),
+      FIELD(CCovRGBYV12Resize, m_nLastFormat, 136, 124),
+      FIELD(CCovRGBYV12Resize, m_nLastSrcPixels, 140, 128),
+      FIELD(CCovRGBYV12Resize, m_nLastDstPixels, 144, 132),
+      FIELD(CCovRGBYV12Resize, m_bRebuild, 148, 136),
+  };
+#if defined(_WIN32) && !defined(_WIN64)
+  const bool win32 = true;
+  EXPECT_EQ(sizeof(CNewScale), 52u);
+  EXPECT_EQ(sizeof(CCovRGBYV12Resize), 144u);
+#else
+  const bool win32 = false;
+  EXPECT_EQ(sizeof(CNewScale), 80u);
+  EXPECT_EQ(sizeof(CCovRGBYV12Resize), 152u);
+#endif
+  for (const FieldOffset& f : fields) EXPECT_EQ(f.actual, win32 ? f.win32 : f.x64) << f.name;
+  EXPECT_EQ(sizeof(_VIFHead), 12u);
+}
+
+// ---- set-up ----
+
+struct TapEntry {
+  int32_t k;
+  int w0, w1;
+};
+
+TapEntry TapIn(const int16_t* weights, const int32_t* index, size_t i) {
+  int16_t w[2];
+  int32_t k;
+  std::memcpy(w, reinterpret_cast<const uint8_t*>(weights) + 8 * i, 4);
+  std::memcpy(&k, reinterpret_cast<const uint8_t*>(index) + 4 * i, 4);
+  return {k, w[0], w[1]};
+}
+
+TapEntry VerticalTap(const CNewScale& s, size_t i) { return TapIn(s.m_pYWeight, s.m_pYIndex, i); }
+TapEntry HorizontalTap(const CNewScale& s, size_t i) { return TapIn(s.m_pXWeight, s.m_pXIndex, i); }
+
+ptrdiff_t ByteOffset(const CNewScale& s, const void* p) {
+  return static_cast<const uint8_t*>(p) - s.m_pBuffer;
+}
+
+void ExpectEmpty(const CNewScale& s) {
+  EXPECT_EQ(s.m_pBuffer, nullptr);
+  EXPECT_EQ(s.m_pMid, nullptr);
+  EXPECT_EQ(s.m_pYWeight, nullptr);
+  EXPECT_EQ(s.m_pYIndex, nullptr);
+  EXPECT_EQ(s.m_pXWeight, nullptr);
+  EXPECT_EQ(s.m_pXIndex, nullptr);
+}
+
+void ExpectDefault(const CNewScale& s) {
+  ExpectEmpty(s);
+  EXPECT_EQ(s.m_nSrcWidth | s.m_nSrcHeight | s.m_nDstWidth | s.m_nDstHeight | s.m_nBpp, 0u);
+  EXPECT_EQ(s.m_fYRatio, 1.0f);
+  EXPECT_EQ(s.m_fXRatio, 1.0f);
+}
+
+TEST(ScalerSetup, HalvingTakesEverySecondPositionWithFullWeight) {
+  CNewScale s;
+  ASSERT_TRUE(s.Init(640, 480, 320, 240, 3));
+  EXPECT_EQ(s.m_fXRatio, 2.0f);
+  EXPECT_EQ(s.m_fYRatio, 2.0f);
+  for (size_t i = 0; i < 240; ++i) {
+    const TapEntry t = VerticalTap(s, i);
+    EXPECT_EQ(t.k, int32_t(2 * i));
+    EXPECT_EQ(t.w0, 64);
+    EXPECT_EQ(t.w1, 0);
+  }
+  for (size_t i = 0; i < 320; ++i) EXPECT_EQ(HorizontalTap(s, i).k, int32_t(2 * i));
+}
+
+TEST(ScalerSetup, DoublingAlternatesWholeAndHalfWeights) {
+  CNewScale s;
+  ASSERT_TRUE(s.Init(320, 240, 640, 480, 1));
+  EXPECT_EQ(s.m_fXRatio, 0.5f);
+  EXPECT_EQ(s.m_fYRatio, 0.5f);
+  for (size_t i = 0; i < 640; ++i) {
+    const TapEntry t = HorizontalTap(s, i);
+    EXPECT_EQ(t.k, int32_t(i / 2));
+    EXPECT_EQ(t.w0, i % 2 ? 32 : 64);
+    EXPECT_EQ(t.w1, i % 2 ? 32 : 0);
+  }
+  EXPECT_EQ(VerticalTap(s, 479).k, 239);
+}
+
+// The single-precision ratio puts position 3 just above 4; the weights of each pair sum to 64.
+TEST(ScalerSetup, FourThirdsRatioPositions) {
+  CNewScale s;
+  ASSERT_TRUE(s.Init(640, 480, 480, 360, 1));
+  EXPECT_EQ(s.m_fYRatio, 1.3333334f);
+  const TapEntry expected[] = {{0, 64, 0}, {1, 43, 21}, {2, 22, 42}, {4, 64, 0}};
+  for (size_t i = 0; i < 4; ++i) {
+    const TapEntry t = VerticalTap(s, i);
+    EXPECT_EQ(t.k, expected[i].k) << i;
+    EXPECT_EQ(t.w0, expected[i].w0) << i;
+    EXPECT_EQ(t.w1, expected[i].w1) << i;
+  }
+  for (size_t i = 0; i < 360; ++i) {
+    const TapEntry t = VerticalTap(s, i);
+    EXPECT_EQ(t.w0 + t.w1, 64) << i;
+    EXPECT_LT(t.w1, 64);
+  }
+}
+
+TEST(ScalerSetup, SizesRoundedTablesAndAreasFromTheSizesAsPassed) {
+  CNewScale s;
+  ASSERT_TRUE(s.Init(642, 481, 322, 241, 4));
+  EXPECT_EQ(s.m_nSrcWidth, 640u);
+  EXPECT_EQ(s.m_nSrcHeight, 480u);
+  EXPECT_EQ(s.m_nDstWidth, 320u);
+  EXPECT_EQ(s.m_nDstHeight, 240u);
+  EXPECT_EQ(s.m_nBpp, 4u);
+  EXPECT_EQ(s.m_fYRatio, static_cast<float>(481.0 / 241.0));
+  EXPECT_EQ(s.m_fXRatio, static_cast<float>(642.0 / 322.0));
+  EXPECT_EQ(ByteOffset(s, s.m_pMid), (481 + 3) * 642 * 4);
+  EXPECT_EQ(ByteOffset(s, s.m_pYWeight) - ByteOffset(s, s.m_pMid), (642 + 3) * 241 * 4);
+  EXPECT_EQ(ByteOffset(s, s.m_pYIndex) - ByteOffset(s, s.m_pYWeight), 8 * 241);
+  EXPECT_EQ(ByteOffset(s, s.m_pXWeight) - ByteOffset(s, s.m_pYIndex), 4 * 241);
+  EXPECT_EQ(ByteOffset(s, s.m_pXIndex) - ByteOffset(s, s.m_pXWeight), 8 * 322);
+  // The entries past the rounded sizes are filled too.
+  EXPECT_EQ(VerticalTap(s, 240).k, 479);
+  const ModelTap last = ModelTapAt(321, 642, 322, 1000);
+  EXPECT_EQ(HorizontalTap(s, 321).k, int32_t(last.first));
+  EXPECT_EQ(HorizontalTap(s, 321).w1, last.w1);
+}
+
+TEST(ScalerSetup, BytesPerPixelReducedToThreeBits) {
+  const struct {
+    unsigned arg, stored;
+    bool ok;
+  } cases[] = {{1, 1, true},  {3, 3, true},   {4, 4, true},   {9, 1, true},  {11, 3, true},
+               {12, 4, true}, {0, 0, false},  {2, 2, false},  {5, 5, false}, {6, 6, false},
+               {7, 7, false}, {8, 0, false},  {10, 2, false}, {0xFFFFFFFCu, 4, true}};
+  for (const auto& c : cases) {
+    CNewScale s;
+    EXPECT_EQ(s.Init(18, 14, 10, 7, c.arg), c.ok) << c.arg;
+    EXPECT_EQ(s.m_nBpp, c.stored) << c.arg;
+    // Sizes are stored before the check; a refused call obtains nothing and keeps the ratios.
+    EXPECT_EQ(s.m_nSrcWidth, 16u);
+    EXPECT_EQ(s.m_nDstHeight, 4u);
+    EXPECT_EQ(s.m_pBuffer != nullptr, c.ok) << c.arg;
+    if (!c.ok) {
+      EXPECT_EQ(s.m_fXRatio, 1.0f);
+    }
+  }
+}
+
+TEST(ScalerSetup, UnInitRestoresTheDefaultStateFromEitherState) {
+  CNewScale s;
+  ExpectDefault(s);
+  EXPECT_NE(s.UnInit(), 0);
+  ExpectDefault(s);
+  ASSERT_TRUE(s.Init(64, 48, 32, 24, 3));
+  EXPECT_NE(s.UnInit(), 0);
+  ExpectDefault(s);
+}
+
+// A second Init releases the first buffer (LeakSanitizer would report it otherwise) and a
+// refused one leaves no buffer behind that no longer fits the stored sizes.
+TEST(ScalerSetup, InitAgainReleasesTheEarlierBuffer) {
+  CNewScale s;
+  ASSERT_TRUE(s.Init(64, 48, 32, 24, 3));
+  ASSERT_TRUE(s.Init(640, 480, 320, 240, 4));
+  EXPECT_EQ(s.m_nSrcWidth, 640u);
+  EXPECT_FALSE(s.Init(64, 48, 32, 24, 2));
+  ExpectEmpty(s);
+}
+
+TEST(ScalerSetup, SizesWhoseBufferDoesNotFitIn32BitsFail) {
+  const unsigned big = std::numeric_limits<unsigned>::max();
+  const struct {
+    unsigned sw, sh, dw, dh, bpp;
+  } cases[] = {
+      {big, big, 8, 8, 1},              // products that wrap even in 64 bits
+      {65536, 65536, 4, 4, 1},          // 2^32 + 3 × 65536 bytes of padded source
+      {16, 16, 8, 0x40000000u, 1},      // tables alone
+      {big - 4, 480, 320, 240, 3},      // a negative width from a frame description
+      {0x55555555u, 3, 1, 1, 1},        // (3 + 3) × w wraps to a small 32-bit value
+  };
+  for (const auto& c : cases) {
+    CNewScale s;
+    EXPECT_FALSE(s.Init(c.sw, c.sh, c.dw, c.dh, c.bpp)) << c.sw << "x" << c.sh;
+    ExpectEmpty(s);
+    uint8_t src[16] = {}, dst[16] = {};
+    EXPECT_FALSE(s.Scale(src, 16, dst));
+  }
+}
+
+TEST(ScalerSetup, SinxxIsTheCubicKernel) {
+  CNewScale s;
+  const SinxxMember sinxx = SinxxOf();
+  const struct {
+    float x;
+    short weight;
+  } cases[] = {{0.0f, 64},  {0.25f, 57}, {0.5f, 40},  {-0.5f, 40}, {0.75f, 19}, {1.0f, 0},
+               {1.25f, -9}, {1.5f, -8},  {-1.5f, -8}, {1.75f, -3}, {2.0f, 0},   {7.5f, 0},
+               {std::numeric_limits<float>::quiet_NaN(), 64},
+               {std::numeric_limits<float>::infinity(), 0}};
+  for (const auto& c : cases) EXPECT_EQ((s.*sinxx)(c.x), c.weight) << c.x;
+}
+
+// ---- copies ----
+
+TEST(ScalerCopy, AssignmentGivesAnIndependentBufferWithTheSameLayout) {
+  Rng rng(7);
+  CNewScale a;
+  ASSERT_TRUE(a.Init(37, 29, 61, 18, 3));
+  std::vector<uint8_t> src(36 * 28 * 3);
+  for (auto& b : src) b = static_cast<uint8_t>(rng());
+  std::vector<uint8_t> fromA(60 * 16 * 3), fromB(fromA.size());
+  ASSERT_TRUE(a.Scale(src.data(), 36 * 3, fromA.data()));
+
+  CNewScale b;
+  ASSERT_TRUE(b.Init(8, 8, 8, 8, 1));
+  b = a;
+  ASSERT_NE(b.m_pBuffer, nullptr);
+  EXPECT_NE(b.m_pBuffer, a.m_pBuffer);
+  EXPECT_EQ(ByteOffset(b, b.m_pMid), ByteOffset(a, a.m_pMid));
+  EXPECT_EQ(ByteOffset(b, b.m_pXIndex), ByteOffset(a, a.m_pXIndex));
+  EXPECT_EQ(b.m_nDstWidth, a.m_nDstWidth);
+  EXPECT_EQ(b.m_fXRatio, a.m_fXRatio);
+  // The copy holds the same contents: its passes alone repeat a's last frame.
+  a.UnInit();
+  ASSERT_TRUE(b.ScaleIII(fromB.data()));
+  EXPECT_EQ(fromA, fromB);
+
+  b = b;  // NOLINT: self-assignment must keep the buffer
+  ASSERT_NE(b.m_pBuffer, nullptr);
+  ASSERT_TRUE(b.Scale(src.data(), 36 * 3, fromB.data()));
+  EXPECT_EQ(fromA, fromB);
+
+  b = a;  // a is Empty now
+  ExpectDefault(b);
+}
+
+// ---- passes ----
+
+// Scales a random image through `s` (configured as `g`) on guarded buffers and compares every
+// destination byte with the model; the source must stay unchanged and is read only within its
+// stored rows and columns.
+void CheckScale(CNewScale& s, const ScaleGeometry& g, Rng& rng) {
+  SCOPED_TRACE(::testing::Message() << g.srcWidth << "x" << g.srcHeight << " -> " << g.dstWidth
+                                    << "x" << g.dstHeight << " bpp " << g.bpp);
+  const int rowBytes = static_cast<int>(g.usedSrcWidth) * g.bpp;
+  const int stride = RandomStride(rng, rowBytes);
+  GuardedImage src(std::max(1, int(g.usedSrcHeight)), rowBytes, stride, rng);
+  const int dstRowBytes = static_cast<int>(g.usedDstWidth) * g.bpp;
+  const bool dstEmpty = g.usedDstWidth == 0 || g.usedDstHeight == 0;
+  GuardedImage dst(dstEmpty ? 1 : int(g.usedDstHeight), dstEmpty ? 1 : dstRowBytes,
+                   dstEmpty ? 1 : dstRowBytes, rng);
+  const bool sampled = dstEmpty || (g.usedSrcWidth > 0 && g.usedSrcHeight > 0);
+  if (sampled && !dstEmpty) {
+    const std::vector<uint8_t> expected = ModelScale(g, src.data(), size_t(stride));
+    for (unsigned r = 0; r < g.usedDstHeight; ++r)
+      for (int c = 0; c < dstRowBytes; ++c) dst.Expect(int(r), c) = expected[r * dstRowBytes + c];
+  }
+  EXPECT_EQ(s.Scale(src.data(), unsigned(stride), dst.data()), sampled);
+  EXPECT_TRUE(src.Matches());
+  EXPECT_TRUE(dst.Matches());
+}
+
+TEST(ScalerPasses, RandomGeometriesMatchTheModel) {
+  Rng rng(2024);
+  for (int n = 0; n < 600; ++n) {
+    const int bpps[] = {1, 3, 4};
+    const int bpp = bpps[n % 3];
+    const ScaleGeometry g = RoundedGeometry(RandomInt(rng, 1, 64), RandomInt(rng, 1, 64),
+                                            RandomInt(rng, 1, 64), RandomInt(rng, 1, 64), bpp);
+    CNewScale s;
+    ASSERT_TRUE(s.Init(g.srcWidth, g.srcHeight, g.dstWidth, g.dstHeight, unsigned(bpp)));
+    CheckScale(s, g, rng);
+  }
+}
+
+struct Flat {
+  unsigned sw, sh, dw, dh;
+};
+
+TEST(ScalerPasses, FlatAreasKeepTheirValue) {
+  const Flat cases[] = {{640, 480, 480, 360}, {100, 60, 333, 197}, {64, 64, 12, 40}};
+  for (const Flat& c : cases) {
+    for (int bpp : {1, 3, 4}) {
+      CNewScale s;
+      ASSERT_TRUE(s.Init(c.sw, c.sh, c.dw, c.dh, unsigned(bpp)));
+      const std::vector<uint8_t> src(size_t(c.sw) * c.sh * bpp, 255);
+      std::vector<uint8_t> dst(size_t(s.m_nDstWidth) * s.m_nDstHeight * bpp, 0);
+      ASSERT_TRUE(s.Scale(const_cast<uint8_t*>(src.data()), c.sw * bpp, dst.data()));
+      EXPECT_EQ(std::count(dst.begin(), dst.end(), 255), std::ptrdiff_t(dst.size()))
+          << c.dw << "x" << c.dh << " bpp " << bpp;
+    }
+  }
+}
+
+// Pixel (row, column) of a 1-byte image whose value tells where it came from.
+uint8_t Marked(unsigned row, unsigned col) { return static_cast<uint8_t>(row * 16 + col); }
+
+std::vector<uint8_t> MarkedImage(unsigned size) {
+  std::vector<uint8_t> im(size * size);
+  for (unsigned r = 0; r < size; ++r)
+    for (unsigned c = 0; c < size; ++c) im[r * size + c] = Marked(r, c);
+  return im;
+}
+
+std::vector<uint8_t> ScaleSquare(unsigned from, unsigned to, std::vector<uint8_t> src) {
+  CNewScale s;
+  EXPECT_TRUE(s.Init(from, from, to, to, 1));
+  std::vector<uint8_t> dst(to * to);
+  EXPECT_TRUE(s.Scale(src.data(), from, dst.data()));
+  return dst;
+}
+
+TEST(ScalerPasses, EqualSizesGiveTheSourceBack) {
+  const std::vector<uint8_t> src = MarkedImage(8);
+  EXPECT_EQ(ScaleSquare(8, 8, src), src);
+}
+
+TEST(ScalerPasses, HalvingTakesEverySecondPixel) {
+  const std::vector<uint8_t> dst = ScaleSquare(16, 8, MarkedImage(16));
+  for (unsigned j = 0; j < 8; ++j)
+    for (unsigned i = 0; i < 8; ++i) EXPECT_EQ(dst[j * 8 + i], Marked(2 * j, 2 * i)) << j << "," << i;
+}
+
+TEST(ScalerPasses, DoublingRepeatsAndAveragesRoundingDown) {
+  // Odd steps between neighbours, so that the means have a half to drop.
+  std::vector<uint8_t> src(64);
+  for (unsigned r = 0; r < 8; ++r)
+    for (unsigned c = 0; c < 8; ++c) src[r * 8 + c] = static_cast<uint8_t>(r * 31 + c * 3);
+  const std::vector<uint8_t> dst = ScaleSquare(8, 16, src);
+  auto s = [&](unsigned r, unsigned c) { return int(src[std::min(r, 7u) * 8 + std::min(c, 7u)]); };
+  for (unsigned j = 0; j < 16; ++j) {
+    for (unsigned i = 0; i < 16; ++i) {
+      const unsigned m = j / 2, n = i / 2;
+      const int left = j % 2 ? (s(m, n) + s(m + 1, n)) / 2 : s(m, n);
+      const int right = j % 2 ? (s(m, n + 1) + s(m + 1, n + 1)) / 2 : s(m, n + 1);
+      EXPECT_EQ(dst[j * 16 + i], i % 2 ? (left + right) / 2 : left) << j << "," << i;
+    }
+  }
+}
+
+TEST(ScalerPasses, ChannelsAreResampledAlike) {
+  Rng rng(4);
+  for (int bpp : {3, 4}) {
+    const ScaleGeometry g = RoundedGeometry(20, 12, 44, 28, bpp);
+    CNewScale s;
+    ASSERT_TRUE(s.Init(20, 12, 44, 28, unsigned(bpp)));
+    CheckScale(s, g, rng);
+  }
+}
+
+TEST(ScalerPasses, PassesAloneRepeatTheLastFrame) {
+  Rng rng(9);
+  const struct {
+    unsigned bpp;
+    bool (CNewScale::*pass)(unsigned char*);
+  } passes[] = {{1, &CNewScale::ScaleI}, {3, &CNewScale::ScaleIII}, {4, &CNewScale::ScaleIV}};
+  for (const auto& p : passes) {
+    CNewScale s;
+    ASSERT_TRUE(s.Init(24, 20, 13, 30, p.bpp));
+    std::vector<uint8_t> src(24 * 20 * p.bpp);
+    for (auto& b : src) b = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> first(12 * 28 * p.bpp), again(first.size());
+    ASSERT_TRUE(s.Scale(src.data(), 24 * p.bpp, first.data()));
+    ASSERT_TRUE((s.*p.pass)(again.data()));
+    EXPECT_EQ(first, again);
+  }
+}
+
+TEST(ScalerPasses, RefusedWithoutBufferPointerOrMatchingPixelSize) {
+  uint8_t src[64 * 4], dst[64 * 4];
+  std::memset(dst, 0x5A, sizeof dst);
+  CNewScale s;
+  EXPECT_FALSE(s.Scale(src, 32, dst));
+  EXPECT_FALSE(s.ScaleI(dst));
+  EXPECT_FALSE(s.ScaleIII(dst));
+  EXPECT_FALSE(s.ScaleIV(dst));
+  ASSERT_TRUE(s.Init(8, 8, 8, 8, 1));
+  EXPECT_FALSE(s.Scale(nullptr, 8, dst));
+  EXPECT_FALSE(s.Scale(src, 8, nullptr));
+  EXPECT_FALSE(s.ScaleI(nullptr));
+  // The buffer is laid out for one byte per pixel; wider passes would run past it.
+  EXPECT_FALSE(s.ScaleIII(dst));
+  EXPECT_FALSE(s.ScaleIV(dst));
+  s.UnInit();
+  EXPECT_FALSE(s.Scale(src, 8, dst));
+  for (uint8_t b : dst) ASSERT_EQ(b, 0x5A);
+}
+
+TEST(ScalerPasses, NothingToSampleFromAnEmptySource) {
+  Rng rng(5);
+  // 3 rounds down to 0: no rows or no columns to read for a destination that has pixels.
+  const unsigned geometries[][4] = {{3, 16, 8, 8}, {16, 3, 8, 8}, {0, 0, 8, 8}, {3, 3, 3, 3}};
+  for (const auto& q : geometries) {
+    CNewScale s;
+    ASSERT_TRUE(s.Init(q[0], q[1], q[2], q[3], 1));
+    CheckScale(s, RoundedGeometry(q[0], q[1], q[2], q[3], 1), rng);
+  }
+}
+
+// ---- frame resizer ----
+
+_VIFHead Head(int32_t format, int32_t width, int32_t height) { return {format, width, height}; }
+
+// Offsets of a YV12 frame's three planes and its total size.
+struct Yv12Layout {
+  size_t u, v, size;
+};
+
+Yv12Layout LayoutOf(int w, int h) {
+  const size_t pixels = size_t(w) * h;
+  return {pixels, pixels * 5 / 4, pixels * 5 / 4 + size_t(w / 2) * (h / 2)};
+}
+
+size_t FrameBytes(int format, int w, int h) {
+  return format == VIF_YV12 ? LayoutOf(w, h).size : size_t(w) * h * (format == VIF_RGB24 ? 3 : 4);
+}
+
+// Resizes a random frame on guarded buffers: every destination byte is the model's value at
+// the exact plane sizes, nothing outside the frame is written and the source stays unchanged.
+void CheckFrame(int format, int sw, int sh, int dw, int dh, Rng& rng) {
+  SCOPED_TRACE(::testing::Message() << "format " << format << " " << sw << "x" << sh << " -> "
+                                    << dw << "x" << dh);
+  const int srcBytes = int(FrameBytes(format, sw, sh));
+  const int dstBytes = int(FrameBytes(format, dw, dh));
+  GuardedImage src(1, srcBytes, srcBytes, rng);
+  GuardedImage dst(1, dstBytes, dstBytes, rng);
+  auto expectPlane = [&](size_t srcAt, size_t dstAt, int w, int h, int ow, int oh, int bpp) {
+    const ScaleGeometry g = ExactGeometry(unsigned(w), unsigned(h), unsigned(ow), unsigned(oh), bpp);
+    const std::vector<uint8_t> plane = ModelScale(g, src.data() + srcAt, size_t(w) * bpp);
+    for (size_t i = 0; i < plane.size(); ++i) dst.Expect(0, int(dstAt + i)) = plane[i];
+  };
+  if (format == VIF_YV12) {
+    const Yv12Layout s = LayoutOf(sw, sh), d = LayoutOf(dw, dh);
+    expectPlane(0, 0, sw, sh, dw, dh, 1);
+    expectPlane(s.u, d.u, sw / 2, sh / 2, dw / 2, dh / 2, 1);
+    expectPlane(s.v, d.v, sw / 2, sh / 2, dw / 2, dh / 2, 1);
+  } else {
+    expectPlane(0, 0, sw, sh, dw, dh, format == VIF_RGB24 ? 3 : 4);
+  }
+  CCovRGBYV12Resize r;
+  _VIFHead from = Head(format, sw, sh), to = Head(format, dw, dh);
+  ASSERT_EQ(r.Init(&from, &to, 0), 1);
+  EXPECT_EQ(r.Convert(src.data(), dst.data()), 1);
+  EXPECT_TRUE(src.Matches());
+  EXPECT_TRUE(dst.Matches());
+}
+
+TEST(FrameResizer, EveryRowAndColumnIsWrittenAtAnySize) {
+  Rng rng(1366);
+  for (int format : {VIF_RGB24, VIF_RGB32, VIF_YV12}) {
+    CheckFrame(format, 640, 480, 1366, 768, rng);
+    CheckFrame(format, 1366, 768, 640, 360, rng);
+    CheckFrame(format, 352, 288, 176, 144, rng);
+  }
+  for (int n = 0; n < 150; ++n) {
+    const int formats[] = {VIF_RGB24, VIF_RGB32, VIF_YV12};
+    const int format = formats[n % 3];
+    const int lo = format == VIF_YV12 ? 2 : 1;
+    CheckFrame(format, RandomInt(rng, lo, 64), RandomInt(rng, lo, 64), RandomInt(rng, lo, 64),
+               RandomInt(rng, lo, 64), rng);
+  }
+}
+
+TEST(FrameResizer, PackedFrameConfiguration) {
+  CCovRGBYV12Resize r;
+  _VIFHead src = Head(VIF_RGB24, 640, 480), dst = Head(VIF_RGB24, 320, 240);
+  ASSERT_EQ(r.Init(&src, &dst, 0), 1);
+  EXPECT_EQ(r.m_bReady, 1);
+  EXPECT_EQ(r.m_nBpp, 3);
+  EXPECT_EQ(r.m_nSrcStride[0], 1920);
+  EXPECT_EQ(r.m_nDstStride[0], 960);
+  EXPECT_EQ(r.m_dXScale, 0.5);
+  EXPECT_EQ(r.m_nSrcPixels, 640 * 480);
+  const CNewScale& s = *r.m_pScale[0];
+  EXPECT_EQ(s.m_nSrcWidth, 640u);
+  EXPECT_EQ(s.m_nSrcHeight, 480u);
+  EXPECT_EQ(s.m_nDstWidth, 320u);
+  EXPECT_EQ(s.m_nDstHeight, 240u);
+  EXPECT_EQ(s.m_nBpp, 3u);
+  EXPECT_EQ(r.m_pScale[1]->m_pBuffer, nullptr);  // chroma scaler untouched for packed frames
+}
+
+TEST(FrameResizer, Yv12FrameConfiguration) {
+  CCovRGBYV12Resize r;
+  _VIFHead src = Head(VIF_YV12, 352, 288), dst = Head(VIF_YV12, 176, 144);
+  ASSERT_EQ(r.Init(&src, &dst, 0), 1);
+  EXPECT_EQ(r.m_nBpp, 1);
+  EXPECT_EQ(r.m_nSrcPixels, 101376);
+  EXPECT_EQ(r.m_nDstPixels, 25344);
+  EXPECT_EQ(r.m_nSrcStride[1], 176);
+  EXPECT_EQ(r.m_SrcSize[1].width, 176);
+  EXPECT_EQ(r.m_SrcSize[1].height, 144);
+  EXPECT_EQ(r.m_DstSize[1].width, 88);
+  EXPECT_EQ(r.m_SrcRect[1].right, 176);
+  EXPECT_EQ(r.m_SrcRect[1].bottom, 144);
+  const CNewScale& chroma = *r.m_pScale[1];
+  EXPECT_EQ(chroma.m_nSrcWidth, 176u);
+  EXPECT_EQ(chroma.m_nDstHeight, 72u);
+  EXPECT_EQ(r.m_pScale[0]->m_nDstWidth, 176u);
+}
+
+// A rebuild rewrites the scaler's ratio; a field changed by hand shows whether one happened.
+void Mark(CCovRGBYV12Resize& r) { r.m_pScale[0]->m_fXRatio = 123.0f; }
+bool Rebuilt(const CCovRGBYV12Resize& r) { return r.m_pScale[0]->m_fXRatio != 123.0f; }
+
+TEST(FrameResizer, RebuildsOnlyWhenFormatOrGeometryChange) {
+  CCovRGBYV12Resize r;
+  _VIFHead src = Head(VIF_RGB24, 640, 480), dst = Head(VIF_RGB24, 320, 240);
+  ASSERT_EQ(r.Init(&src, &dst, 0), 1);
+  const unsigned char* buffer = r.m_pScale[0]->m_pBuffer;
+  Mark(r);
+  EXPECT_EQ(r.Init(&src, &dst, 77), 1);  // only the stored third value differs
+  EXPECT_FALSE(Rebuilt(r));
+  EXPECT_EQ(r.m_pScale[0]->m_pBuffer, buffer);
+  EXPECT_EQ(r.m_nInitParam, 77);
+  EXPECT_EQ(r.m_bRebuild, 0);
+
+  _VIFHead turned = Head(VIF_RGB24, 480, 640);  // the same pixel count
+  EXPECT_EQ(r.Init(&turned, &dst, 0), 1);
+  EXPECT_TRUE(Rebuilt(r));
+  EXPECT_EQ(r.m_pScale[0]->m_nSrcWidth, 480u);
+
+  Mark(r);
+  _VIFHead rgb32 = Head(VIF_RGB32, 480, 640);
+  EXPECT_EQ(r.Init(&rgb32, &dst, 0), 1);
+  EXPECT_TRUE(Rebuilt(r));
+}
+
+TEST(FrameResizer, RejectedFormatThenAValidOneRebuilds) {
+  Rng rng(2);
+  CCovRGBYV12Resize r;
+  _VIFHead src = Head(VIF_RGB24, 64, 48), dst = Head(VIF_RGB24, 32, 24);
+  ASSERT_EQ(r.Init(&src, &dst, 0), 1);
+  Mark(r);
+  _VIFHead rejected = Head(2, 64, 48);
+  EXPECT_EQ(r.Init(&rejected, &dst, 0), 0);
+  EXPECT_EQ(r.m_bReady, 0);
+  EXPECT_EQ(r.m_nBpp, 0);
+  EXPECT_EQ(r.m_nLastFormat, 2);
+  EXPECT_FALSE(Rebuilt(r));  // the scalers are left as they were
+  GuardedImage in(1, 64 * 48 * 3, 64 * 48 * 3, rng), out(1, 32 * 24 * 3, 32 * 24 * 3, rng);
+  EXPECT_EQ(r.Convert(in.data(), out.data()), 0);
+  EXPECT_TRUE(out.Matches());
+  EXPECT_EQ(r.Init(&src, &dst, 0), 1);
+  EXPECT_TRUE(Rebuilt(r));
+  EXPECT_EQ(r.Convert(in.data(), out.data()), 1);
+}
+
+TEST(FrameResizer, DestinationFormatCodeIsNotRead) {
+  Rng rng(3);
+  const int srcBytes = 40 * 30 * 3, dstBytes = 20 * 16 * 3;
+  GuardedImage in(1, srcBytes, srcBytes, rng);
+  std::vector<uint8_t> asPacked(dstBytes), asYv12(dstBytes);
+  for (int code : {VIF_RGB24, VIF_YV12}) {
+    CCovRGBYV12Resize r;
+    _VIFHead src = Head(VIF_RGB24, 40, 30), dst = Head(code, 20, 16);
+    ASSERT_EQ(r.Init(&src, &dst, 0), 1);
+    EXPECT_EQ(r.m_nBpp, 3);
+    ASSERT_EQ(r.Convert(in.data(), (code == VIF_YV12 ? asYv12 : asPacked).data()), 1);
+  }
+  EXPECT_EQ(asPacked, asYv12);
+}
+
+TEST(FrameResizer, NullPointersAndNoConfigurationTouchNothing) {
+  Rng rng(6);
+  const int bytes = 16 * 16 * 4;
+  GuardedImage in(1, bytes, bytes, rng), out(1, bytes, bytes, rng);
+  CCovRGBYV12Resize fresh;
+  EXPECT_EQ(fresh.Convert(in.data(), out.data()), 0);
+  for (int format : {VIF_RGB24, VIF_RGB32, VIF_YV12}) {
+    CCovRGBYV12Resize r;
+    _VIFHead src = Head(format, 16, 16), dst = Head(format, 8, 8);
+    ASSERT_EQ(r.Init(&src, &dst, 0), 1);
+    EXPECT_EQ(r.Convert(in.data(), nullptr), 0) << format;
+    EXPECT_EQ(r.Convert(nullptr, out.data()), 0) << format;
+  }
+  CCovRGBYV12Resize r;
+  _VIFHead head = Head(VIF_RGB24, 16, 16);
+  EXPECT_EQ(r.Init(nullptr, &head, 0), 0);
+  EXPECT_EQ(r.Init(&head, nullptr, 0), 0);
+  EXPECT_TRUE(in.Matches());
+  EXPECT_TRUE(out.Matches());
+}
+
+// Sizes a scaler cannot be configured for fail at Init, and Convert then touches nothing; the
+// next good Init rebuilds.
+TEST(FrameResizer, UnconfigurableSizesFailInit) {
+  Rng rng(8);
+  const _VIFHead cases[][2] = {
+      {Head(VIF_RGB32, 100000, 100000), Head(VIF_RGB32, 16, 16)},
+      {Head(VIF_RGB24, -640, 480), Head(VIF_RGB24, 320, 240)},
+      {Head(VIF_YV12, 640, -480), Head(VIF_YV12, 320, 240)},
+      {Head(VIF_YV12, 64, 48), Head(VIF_YV12, -64, 0x40000000)},
+  };
+  GuardedImage in(1, 1024, 1024, rng), out(1, 1024, 1024, rng);
+  for (const auto& c : cases) {
+    CCovRGBYV12Resize r;
+    _VIFHead src = c[0], dst = c[1];
+    EXPECT_EQ(r.Init(&src, &dst, 0), 0) << src.nWidth << "x" << src.nHeight;
+    EXPECT_EQ(r.m_bReady, 0);
+    EXPECT_EQ(r.Convert(in.data(), out.data()), 0);
+    EXPECT_EQ(r.Init(&src, &dst, 0), 0);  // the same sizes again: still no configuration
+    _VIFHead good = Head(VIF_RGB24, 16, 16);
+    EXPECT_EQ(r.Init(&good, &good, 0), 1);
+  }
+  EXPECT_TRUE(in.Matches());
+  EXPECT_TRUE(out.Matches());
+}
+
+TEST(FrameResizer, AssignmentGivesScalersOfItsOwn) {
+  Rng rng(10);
+  const Yv12Layout s = LayoutOf(48, 36), d = LayoutOf(30, 22);
+  std::vector<uint8_t> src(s.size);
+  for (auto& b : src) b = static_cast<uint8_t>(rng());
+  std::vector<uint8_t> fromA(d.size), fromB(d.size);
+  CCovRGBYV12Resize b;
+  {
+    CCovRGBYV12Resize a;
+    _VIFHead from = Head(VIF_YV12, 48, 36), to = Head(VIF_YV12, 30, 22);
+    ASSERT_EQ(a.Init(&from, &to, 5), 1);
+    ASSERT_EQ(a.Convert(src.data(), fromA.data()), 1);
+    b = a;
+    EXPECT_NE(b.m_pScale[0], a.m_pScale[0]);
+    EXPECT_NE(b.m_pScale[1]->m_pBuffer, a.m_pScale[1]->m_pBuffer);
+    EXPECT_EQ(b.m_nInitParam, 5);
+    b = b;  // NOLINT: self-assignment is harmless
+  }  // a and its scalers are gone; b's stay
+  ASSERT_EQ(b.Convert(src.data(), fromB.data()), 1);
+  EXPECT_EQ(fromA, fromB);
+}
+
+}  // namespace
+}  // namespace pimconv::test
