@@ -119,32 +119,32 @@ void ExpectDefault(const CNewScale& s) {
   EXPECT_EQ(s.m_fXRatio, 1.0f);
 }
 
-TEST(ScalerSetup, HalvingTakesEverySecondPositionWithFullWeight) {
-  CNewScale s;
-  ASSERT_TRUE(s.Init(640, 480, 320, 240, 3));
-  EXPECT_EQ(s.m_fXRatio, 2.0f);
-  EXPECT_EQ(s.m_fYRatio, 2.0f);
-  for (size_t i = 0; i < 240; ++i) {
-    const TapEntry t = VerticalTap(s, i);
-    EXPECT_EQ(t.k, int32_t(2 * i));
-    EXPECT_EQ(t.w0, 64);
-    EXPECT_EQ(t.w1, 0);
+// Halving: every second position with full weight; doubling: each position twice, the second
+// time half way to the next.
+TEST(ScalerSetup, HalvingAndDoublingTables) {
+  const struct {
+    unsigned from, to, bpp;
+    float ratio;
+  } cases[] = {{640, 320, 3, 2.0f}, {320, 640, 1, 0.5f}};
+  for (const auto& c : cases) {
+    CNewScale s;
+    ASSERT_TRUE(s.Init(c.from, c.from * 3 / 4, c.to, c.to * 3 / 4, c.bpp));
+    EXPECT_EQ(s.m_fXRatio, c.ratio);
+    EXPECT_EQ(s.m_fYRatio, c.ratio);
+    const bool halving = c.from > c.to;
+    for (size_t i = 0; i < c.to; ++i) {
+      const TapEntry x = HorizontalTap(s, i);
+      const bool half = !halving && i % 2 == 1;
+      EXPECT_EQ(x.k, int32_t(halving ? 2 * i : i / 2)) << i;
+      EXPECT_EQ(x.w0, half ? 32 : 64) << i;
+      EXPECT_EQ(x.w1, half ? 32 : 0) << i;
+      if (i < c.to * 3 / 4) {
+        const TapEntry y = VerticalTap(s, i);
+        EXPECT_EQ(y.k, x.k) << i;
+        EXPECT_EQ(y.w1, x.w1) << i;
+      }
+    }
   }
-  for (size_t i = 0; i < 320; ++i) EXPECT_EQ(HorizontalTap(s, i).k, int32_t(2 * i));
-}
-
-TEST(ScalerSetup, DoublingAlternatesWholeAndHalfWeights) {
-  CNewScale s;
-  ASSERT_TRUE(s.Init(320, 240, 640, 480, 1));
-  EXPECT_EQ(s.m_fXRatio, 0.5f);
-  EXPECT_EQ(s.m_fYRatio, 0.5f);
-  for (size_t i = 0; i < 640; ++i) {
-    const TapEntry t = HorizontalTap(s, i);
-    EXPECT_EQ(t.k, int32_t(i / 2));
-    EXPECT_EQ(t.w0, i % 2 ? 32 : 64);
-    EXPECT_EQ(t.w1, i % 2 ? 32 : 0);
-  }
-  EXPECT_EQ(VerticalTap(s, 479).k, 239);
 }
 
 // The single-precision ratio puts position 3 just above 4; the weights of each pair sum to 64.
