@@ -11,21 +11,22 @@
 
 namespace pimconv::bench {
 
+void RegisterSizedBenchmark(const std::string& name, FrameSize size, Setup setup) {
+  const std::string full = name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
+  benchmark::RegisterBenchmark(full.c_str(), [setup, size](benchmark::State& state) {
+    const Timed timed = setup(size.width, size.height);
+    for (auto _ : state) {
+      timed.step();
+      benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * timed.bytesPerFrame);
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+  })->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
 void RegisterFrameBenchmark(const std::string& name, Setup setup) {
-  for (const FrameSize& size : kFrameSizes) {
-    const std::string full =
-        name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
-    benchmark::RegisterBenchmark(full.c_str(), [setup, size](benchmark::State& state) {
-      const Timed timed = setup(size.width, size.height);
-      for (auto _ : state) {
-        timed.step();
-        benchmark::ClobberMemory();
-      }
-      state.SetBytesProcessed(state.iterations() * timed.bytesPerFrame);
-      state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
-    })->Unit(benchmark::kMicrosecond)->UseRealTime();
-  }
+  for (const FrameSize& size : kFrameSizes) RegisterSizedBenchmark(name, size, setup);
 }
 
 namespace {

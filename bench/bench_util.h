@@ -37,6 +37,9 @@ struct Timed {
 };
 using Setup = std::function<Timed(int width, int height)>;
 
+// Registers `name` at one frame size: "name/WxH".
+void RegisterSizedBenchmark(const std::string& name, FrameSize size, Setup setup);
+
 // Registers `name` (and, with a peer tag, `name@tag`) at every frame size.
 void RegisterFrameBenchmark(const std::string& name, Setup setup);
 
