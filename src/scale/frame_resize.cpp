@@ -155,8 +155,8 @@ int CCovRGBYV12Resize::Convert(unsigned char* src, unsigned char* dst) {
 // the copy holds no valid configuration: Convert returns 0 and the next Init rebuilds.
 CCovRGBYV12Resize& CCovRGBYV12Resize::operator=(const CCovRGBYV12Resize& other) {
   if (this == &other) return *this;
-  const bool copied = pimconv::scale::Copy(m_pScale[0], other.m_pScale[0]) &
-                      pimconv::scale::Copy(m_pScale[1], other.m_pScale[1]);
+  const bool copiedLuma = pimconv::scale::Copy(m_pScale[0], other.m_pScale[0]);
+  const bool copied = pimconv::scale::Copy(m_pScale[1], other.m_pScale[1]) && copiedLuma;
   m_bReady = other.m_bReady;
   m_nInitParam = other.m_nInitParam;
   m_dXScale = other.m_dXScale;

@@ -1,0 +1,142 @@
+// libFuzzer target for the scaler and the frame resizer: small random geometries, formats and
+// strides through Init, Scale, the passes, Convert and assignment. Sources sit in heap blocks of
+// exactly the bytes they may be read from (AddressSanitizer reports any read past them); the
+// destination sits between canary margins that must come back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "pimconv.h"
+
+namespace {
+
+// Reads the fuzzer's bytes one field at a time; past the end every field is 0.
+class Input {
+ public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  unsigned Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  // A size, mostly 0..64, sometimes negative or far too large.
+  int32_t Size() {
+    const unsigned b = Byte();
+    if (b >= 0xFC) return -static_cast<int32_t>(Byte() + 1);
+    if (b >= 0xF8) return static_cast<int32_t>(0x7FFF0000 + Byte());
+    return static_cast<int32_t>(b % 65);
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+constexpr size_t kMargin = 64;
+constexpr uint8_t kCanary = 0xA5;
+
+// A destination of `bytes` bytes between two canary margins.
+class Guarded {
+ public:
+  explicit Guarded(size_t bytes) : block_(bytes + 2 * kMargin, kCanary), bytes_(bytes) {}
+  uint8_t* data() { return block_.data() + kMargin; }
+  void CheckMargins() const {
+    for (size_t i = 0; i < kMargin; ++i) {
+      if (block_[i] != kCanary || block_[kMargin + bytes_ + i] != kCanary) std::abort();
+    }
+  }
+
+ private:
+  std::vector<uint8_t> block_;
+  size_t bytes_;
+};
+
+std::vector<uint8_t> Filled(size_t bytes, Input& in) {
+  std::vector<uint8_t> v(bytes);
+  for (auto& b : v) b = static_cast<uint8_t>(in.Byte() * 37u + 11u);
+  return v;
+}
+
+void FuzzScaler(Input& in) {
+  CNewScale s;
+  const unsigned sw = static_cast<unsigned>(in.Size()), sh = static_cast<unsigned>(in.Size());
+  const unsigned dw = static_cast<unsigned>(in.Size()), dh = static_cast<unsigned>(in.Size());
+  const unsigned bpp = in.Byte() % 13;
+  if (in.Byte() & 1) s.Init(dh, dw, sh, sw, bpp);  // an earlier geometry to be released
+  if (!s.Init(sw, sh, dw, dh, bpp)) {
+    if (s.m_pBuffer != nullptr) std::abort();
+    return;
+  }
+  const size_t rowBytes = size_t{s.m_nSrcWidth} * s.m_nBpp;
+  const size_t stride = rowBytes + in.Byte() % 5;
+  const size_t rows = s.m_nSrcHeight;
+  std::vector<uint8_t> src = Filled(rows && rowBytes ? (rows - 1) * stride + rowBytes : 0, in);
+  const size_t dstBytes = size_t{s.m_nDstWidth} * s.m_nDstHeight * s.m_nBpp;
+  Guarded dst(dstBytes);
+  CNewScale copy;
+  copy = s;
+  uint8_t none = 0;
+  const bool ok = s.Scale(src.empty() ? &none : src.data(), static_cast<unsigned>(stride), dst.data());
+  dst.CheckMargins();
+  if (ok) {
+    std::vector<uint8_t> again(dstBytes);
+    bool (CNewScale::*pass)(unsigned char*) =
+        s.m_nBpp == 1 ? &CNewScale::ScaleI : s.m_nBpp == 4 ? &CNewScale::ScaleIV : &CNewScale::ScaleIII;
+    Guarded second(dstBytes);
+    if (!(s.*pass)(second.data())) std::abort();
+    second.CheckMargins();
+    if (std::memcmp(second.data(), dst.data(), dstBytes) != 0) std::abort();
+  }
+  Guarded fromCopy(dstBytes);
+  if (copy.Scale(src.empty() ? &none : src.data(), static_cast<unsigned>(stride), fromCopy.data()) != ok) std::abort();
+  fromCopy.CheckMargins();
+}
+
+size_t FrameBytes(int32_t format, int32_t w, int32_t h) {
+  if (w <= 0 || h <= 0) return 0;
+  const size_t pixels = size_t(w) * size_t(h);
+  if (format == VIF_YV12) return pixels * 5 / 4 + size_t(w / 2) * size_t(h / 2);
+  return pixels * (format == VIF_RGB24 ? 3 : 4);
+}
+
+void FuzzResizer(Input& in) {
+  const int32_t codes[] = {VIF_RGB24, VIF_RGB32, VIF_YV12, 2, -1};
+  CCovRGBYV12Resize r;
+  for (int round = 0; round < 3; ++round) {
+    _VIFHead src{codes[in.Byte() % 5], in.Size(), in.Size()};
+    _VIFHead dst{codes[in.Byte() % 5], in.Size(), in.Size()};
+    const int ok = r.Init(&src, &dst, static_cast<int>(in.Byte()));
+    uint8_t none = 0;
+    if (!ok) {
+      // No configuration: Convert reports failure and touches nothing.
+      Guarded out(0);
+      if (r.Convert(&none, out.data()) != 0) std::abort();
+      out.CheckMargins();
+      continue;
+    }
+    const size_t srcBytes = FrameBytes(src.nFormat, src.nWidth, src.nHeight);
+    const size_t dstBytes = FrameBytes(src.nFormat, dst.nWidth, dst.nHeight);
+    if (srcBytes > (1u << 20) || dstBytes > (1u << 20)) continue;
+    std::vector<uint8_t> frame = Filled(srcBytes, in);
+    Guarded out(dstBytes);
+    CCovRGBYV12Resize copy;
+    copy = r;
+    const int converted = r.Convert(frame.empty() ? &none : frame.data(), out.data());
+    out.CheckMargins();
+    Guarded fromCopy(dstBytes);
+    if (copy.Convert(frame.empty() ? &none : frame.data(), fromCopy.data()) != converted) std::abort();
+    if (std::memcmp(out.data(), fromCopy.data(), dstBytes) != 0) std::abort();
+    fromCopy.CheckMargins();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input in(data, size);
+  if (in.Byte() & 1) {
+    FuzzResizer(in);
+  } else {
+    FuzzScaler(in);
+  }
+  return 0;
+}
