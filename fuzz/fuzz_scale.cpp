@@ -56,11 +56,21 @@ std::vector<uint8_t> Filled(size_t bytes, Input& in) {
   return v;
 }
 
+// A work buffer that fits in 32 bits is obtained, however large; the target keeps away from the
+// ones above 64 MiB (the fuzzer counts them as running out of memory), and still drives the
+// sizes past 32 bits, which must fail.
+bool Affordable(uint64_t sw, uint64_t sh, uint64_t dw, uint64_t dh, uint64_t bpp) {
+  using Wide = unsigned __int128;
+  const Wide total = Wide(sh + 3) * sw * bpp + Wide(sw + 3) * dh * bpp + Wide(12) * dh + Wide(12) * dw;
+  return total <= (Wide(1) << 26) || total > Wide(UINT32_MAX);
+}
+
 void FuzzScaler(Input& in) {
   CNewScale s;
   const unsigned sw = static_cast<unsigned>(in.Size()), sh = static_cast<unsigned>(in.Size());
   const unsigned dw = static_cast<unsigned>(in.Size()), dh = static_cast<unsigned>(in.Size());
   const unsigned bpp = in.Byte() % 13;
+  if (!Affordable(sw, sh, dw, dh, bpp & 7) || !Affordable(dh, dw, sh, sw, bpp & 7)) return;
   if (in.Byte() & 1) s.Init(dh, dw, sh, sw, bpp);  // an earlier geometry to be released
   if (!s.Init(sw, sh, dw, dh, bpp)) {
     if (s.m_pBuffer != nullptr) std::abort();
@@ -104,6 +114,14 @@ void FuzzResizer(Input& in) {
   for (int round = 0; round < 3; ++round) {
     _VIFHead src{codes[in.Byte() % 5], in.Size(), in.Size()};
     _VIFHead dst{codes[in.Byte() % 5], in.Size(), in.Size()};
+    const unsigned sw = unsigned(src.nWidth), sh = unsigned(src.nHeight);
+    const unsigned dw = unsigned(dst.nWidth), dh = unsigned(dst.nHeight);
+    const unsigned bpp = src.nFormat == VIF_RGB24 ? 3 : src.nFormat == VIF_RGB32 ? 4 : 1;
+    if (!Affordable(sw, sh, dw, dh, bpp) ||
+        !Affordable(unsigned(src.nWidth / 2), unsigned(src.nHeight / 2), unsigned(dst.nWidth / 2),
+                    unsigned(dst.nHeight / 2), 1)) {
+      continue;
+    }
     const int ok = r.Init(&src, &dst, static_cast<int>(in.Byte()));
     uint8_t none = 0;
     if (!ok) {

@@ -37,6 +37,15 @@
 #define PIMCONV_API __attribute__((visibility("default")))
 #endif
 
+/* The classes: exported by the shared library under their C++ names; pimConv.dll exports their
+ * members only under the names the platform's own compiler gives them (by GetProcAddress), so
+ * there they are declared for static links and for the library itself. */
+#if defined(_WIN32)
+#define PIMCONV_CLASS_API
+#else
+#define PIMCONV_CLASS_API PIMCONV_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -142,7 +151,7 @@ enum {
  * works out every position and weight and obtains one work buffer; Scale then runs in integer
  * arithmetic only. Sizes are used rounded down to multiples of 4; the destination is written as
  * m_nDstHeight packed rows of m_nDstWidth pixels. */
-class PIMCONV_API CNewScale {
+class PIMCONV_CLASS_API CNewScale {
  public:
   CNewScale();
   ~CNewScale();
@@ -185,7 +194,7 @@ class PIMCONV_API CNewScale {
 /* Resizes whole RGB24, RGB32 or YV12 frames; the destination gets the source's format. Init may
  * be called before every frame: the scalers are rebuilt only when the format or the geometry
  * changes. Every row and column of the destination frame is written. */
-class PIMCONV_API CCovRGBYV12Resize {
+class PIMCONV_CLASS_API CCovRGBYV12Resize {
  public:
   struct Size {
     int32_t width, height;

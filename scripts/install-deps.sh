@@ -7,6 +7,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libbenchmark-dev libpng-dev
   libyuv-dev
+  # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
+  clang libclang-rt-14-dev
   # pimConv.dll: the cross compiler, and 32-bit Wine to run its tests.
   g++-mingw-w64-i686-posix wine wine32:i386
   # The portable form off x86: 64-bit ARM, tests under qemu-user.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the native suite in a release build with warnings as
-# errors, again under AddressSanitizer and UndefinedBehaviorSanitizer, and the 32-bit Windows
-# DLL with its suite cross-built and run under Wine, and the portable form cross-built for 64-bit
-# ARM Linux and run under qemu-user. The benchmarks are built (not run) so that
-# they keep compiling.
+# errors, again under AddressSanitizer (leak detection included) and UndefinedBehaviorSanitizer,
+# the fuzz targets for a bounded run, the 32-bit Windows DLL with its suite cross-built and run
+# under Wine, and the portable form cross-built for 64-bit ARM Linux and run under qemu-user.
+# The benchmarks are built (not run) so that they keep compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,7 +18,15 @@ echo "== native build under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIMCONV_WERROR=ON \
   -DPIMCONV_SANITIZE=address,undefined -DPIMCONV_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
-ctest --test-dir build-sanitize -j "$jobs" --output-on-failure
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1" \
+  ctest --test-dir build-sanitize -j "$jobs" --output-on-failure
+
+echo "== libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer), bounded runs"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPIMCONV_WERROR=ON -DPIMCONV_BUILD_FUZZ=ON -DPIMCONV_BUILD_TESTS=OFF -DPIMCONV_BUILD_BENCH=OFF \
+  -DPIMCONV_BUILD_TOOLS=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs"
+ctest --test-dir build-fuzz -j "$jobs" --output-on-failure
 
 echo "== pimConv.dll (i686-w64-mingw32), tests under Wine"
 # A private Wine prefix for this run, made once before the tests start in parallel.
