@@ -429,6 +429,20 @@ TEST(ScalerPasses, PassesAloneRepeatTheLastFrame) {
   }
 }
 
+// Weights that Init never makes (edited by hand in the public tables) still give bytes within
+// 0..255.
+TEST(ScalerPasses, HandEditedWeightsAreLimited) {
+  CNewScale s;
+  ASSERT_TRUE(s.Init(8, 8, 8, 8, 1));
+  const int16_t weights[][2] = {{128, 0}, {-64, 0}};
+  for (const auto& w : weights) {
+    for (size_t i = 0; i < 8; ++i) std::memcpy(reinterpret_cast<uint8_t*>(s.m_pYWeight) + 8 * i, w, 4);
+    std::vector<uint8_t> src = MarkedImage(8), dst(64);
+    ASSERT_TRUE(s.Scale(src.data(), 8, dst.data()));
+    for (size_t i = 0; i < 64; ++i) ASSERT_EQ(dst[i], w[0] > 0 ? std::min(2 * src[i], 255) : 0) << i;
+  }
+}
+
 TEST(ScalerPasses, RefusedWithoutBufferPointerOrMatchingPixelSize) {
   uint8_t src[64 * 4], dst[64 * 4];
   std::memset(dst, 0x5A, sizeof dst);
