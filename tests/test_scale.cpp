@@ -684,6 +684,26 @@ TEST(FrameResizer, UnconfigurableSizesFailInit) {
   EXPECT_TRUE(out.Matches());
 }
 
+// A scaler that could not be created: Init reports it where the format needs that scaler.
+TEST(FrameResizer, MissingScalers) {
+  Rng rng(11);
+  GuardedImage in(1, 16 * 16 * 3, 16 * 16 * 3, rng), out(1, 8 * 8 * 3, 8 * 8 * 3, rng);
+  _VIFHead packed = Head(VIF_RGB24, 16, 16), small = Head(VIF_RGB24, 8, 8);
+  _VIFHead yv12 = Head(VIF_YV12, 16, 16), yv12Small = Head(VIF_YV12, 8, 8);
+  CCovRGBYV12Resize r;
+  delete r.m_pScale[1];
+  r.m_pScale[1] = nullptr;
+  EXPECT_EQ(r.Init(&yv12, &yv12Small, 0), 0);
+  EXPECT_EQ(r.Convert(in.data(), out.data()), 0);
+  EXPECT_TRUE(out.Matches());
+  EXPECT_EQ(r.Init(&packed, &small, 0), 1);  // the chroma scaler is not needed
+  EXPECT_EQ(r.Convert(in.data(), out.data()), 1);
+  delete r.m_pScale[0];
+  r.m_pScale[0] = nullptr;
+  EXPECT_EQ(r.Convert(in.data(), out.data()), 0);
+  EXPECT_EQ(r.Init(&packed, &small, 0), 0);
+}
+
 TEST(FrameResizer, AssignmentGivesScalersOfItsOwn) {
   Rng rng(10);
   const Yv12Layout s = LayoutOf(48, 36), d = LayoutOf(30, 22);

@@ -29,11 +29,10 @@ int32_t BytesPerPixel(int32_t format) {
   }
 }
 
-bool Rebuild(CNewScale* scaler, const CCovRGBYV12Resize::Size& src,
+bool Rebuild(CNewScale& scaler, const CCovRGBYV12Resize::Size& src,
              const CCovRGBYV12Resize::Size& dst, int32_t bpp) {
-  if (scaler == nullptr) return false;
-  scaler->UnInit();
-  return Configure(*scaler, static_cast<unsigned>(src.width), static_cast<unsigned>(src.height),
+  scaler.UnInit();
+  return Configure(scaler, static_cast<unsigned>(src.width), static_cast<unsigned>(src.height),
                    static_cast<unsigned>(dst.width), static_cast<unsigned>(dst.height),
                    static_cast<unsigned>(bpp), Sizes::kExact);
 }
@@ -125,9 +124,10 @@ int CCovRGBYV12Resize::Init(_VIFHead* src, _VIFHead* dst, int param) {
   SetPlane(*this, 0, bpp, *src, *dst);
   m_dXScale = static_cast<double>(dst->nWidth) / static_cast<double>(src->nWidth);
   m_dYScale = static_cast<double>(dst->nHeight) / static_cast<double>(src->nHeight);
+  if (m_pScale[0] == nullptr || (format == VIF_YV12 && m_pScale[1] == nullptr)) return 0;
   if (m_bRebuild) {
-    if (!Rebuild(m_pScale[0], m_SrcSize[0], m_DstSize[0], bpp)) return 0;
-    if (format == VIF_YV12 && !Rebuild(m_pScale[1], m_SrcSize[1], m_DstSize[1], 1)) return 0;
+    if (!Rebuild(*m_pScale[0], m_SrcSize[0], m_DstSize[0], bpp)) return 0;
+    if (format == VIF_YV12 && !Rebuild(*m_pScale[1], m_SrcSize[1], m_DstSize[1], 1)) return 0;
   }
   m_bReady = 1;
   m_nBpp = bpp;
@@ -136,11 +136,11 @@ int CCovRGBYV12Resize::Init(_VIFHead* src, _VIFHead* dst, int param) {
 
 int CCovRGBYV12Resize::Convert(unsigned char* src, unsigned char* dst) {
   using pimconv::scale::ChromaOffset;
-  if (m_pScale[0] == nullptr || m_pScale[1] == nullptr) return 0;
+  if (m_pScale[0] == nullptr) return 0;
   if (m_nBpp == 3 || m_nBpp == 4) {
     return m_pScale[0]->Scale(src, static_cast<unsigned>(m_nSrcStride[0]), dst) ? 1 : 0;
   }
-  if (m_nBpp != 1 || src == nullptr || dst == nullptr) return 0;
+  if (m_nBpp != 1 || m_pScale[1] == nullptr || src == nullptr || dst == nullptr) return 0;
   m_pScale[0]->Scale(src, static_cast<unsigned>(m_nSrcStride[0]), dst);
   const unsigned chromaStride = static_cast<unsigned>(m_nSrcStride[1]);
   m_pScale[1]->Scale(src + ChromaOffset(m_SrcSize[0], 0), chromaStride,
