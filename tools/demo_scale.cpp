@@ -1,8 +1,6 @@
 // Demo steps of the frame resizer: the picture as RGB24, RGB32 and YV12, resized to half, to
-// double and to 1366x768. YV12 frames are made from the picture and shown again in RGB with the
-// BT.601 studio-range equations in floating point, which is plenty for looking at them.
-#include <algorithm>
-#include <cmath>
+// double and to 1366x768. YV12 frames are made from the picture and shown again in RGB by the
+// library's own converters.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,57 +11,46 @@
 namespace pimconv::tool {
 namespace {
 
-uint8_t Clamp8(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
-
 size_t FrameBytes(int32_t format, int w, int h) {
   const size_t pixels = static_cast<size_t>(w) * h;
   if (format == VIF_YV12) return pixels * 5 / 4 + static_cast<size_t>(w / 2) * (h / 2);
   return pixels * (format == VIF_RGB24 ? 3 : 4);
 }
 
-// One contiguous YV12 frame: luma, then the two chroma planes (U, V) of 2x2 block means.
-std::vector<uint8_t> ToYv12(const Image& im) {
-  const int w = im.width, h = im.height, cw = w / 2;
-  std::vector<uint8_t> f(FrameBytes(VIF_YV12, w, h));
-  uint8_t* u = f.data() + static_cast<size_t>(w) * h;
-  uint8_t* v = f.data() + static_cast<size_t>(w) * h * 5 / 4;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* p = im.Row(y) + x * im.bytesPerPixel;
-      f[static_cast<size_t>(y) * w + x] = Clamp8(16 + 0.257 * p[2] + 0.504 * p[1] + 0.098 * p[0]);
-    }
-  }
-  for (int y = 0; y < h / 2; ++y) {
-    for (int x = 0; x < cw; ++x) {
-      double r = 0, g = 0, b = 0;
-      for (int k = 0; k < 4; ++k) {
-        const uint8_t* p = im.Row(2 * y + k / 2) + (2 * x + k % 2) * im.bytesPerPixel;
-        b += p[0] / 4.0, g += p[1] / 4.0, r += p[2] / 4.0;
-      }
-      u[y * cw + x] = Clamp8(128 - 0.148 * r - 0.291 * g + 0.439 * b);
-      v[y * cw + x] = Clamp8(128 + 0.439 * r - 0.368 * g - 0.071 * b);
-    }
-  }
-  return f;
+// The planes of one contiguous YV12 frame (even sizes): luma, then U at w*h, V at w*h*5/4.
+struct Planes {
+  uint8_t *y, *u, *v;
+};
+
+Planes PlanesOf(std::vector<uint8_t>& frame, int w, int h) {
+  const size_t pixels = static_cast<size_t>(w) * h;
+  return {frame.data(), frame.data() + pixels, frame.data() + pixels * 5 / 4};
 }
 
-Image FromYv12(const std::vector<uint8_t>& f, int w, int h) {
-  Image out{w, h, 3, std::vector<uint8_t>(static_cast<size_t>(w) * h * 3)};
-  const int cw = w / 2;
-  const uint8_t* u = f.data() + static_cast<size_t>(w) * h;
-  const uint8_t* v = f.data() + static_cast<size_t>(w) * h * 5 / 4;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      // Odd sizes: the last row and column share the chroma of the one before.
-      const size_t c = static_cast<size_t>(std::min(y / 2, h / 2 - 1)) * cw + std::min(x / 2, cw - 1);
-      const double luma = 1.164 * (f[static_cast<size_t>(y) * w + x] - 16);
-      const double cb = u[c] - 128.0, cr = v[c] - 128.0;
-      uint8_t* p = out.Row(y) + 3 * x;
-      p[0] = Clamp8(luma + 2.018 * cb);
-      p[1] = Clamp8(luma - 0.391 * cb - 0.813 * cr);
-      p[2] = Clamp8(luma + 1.596 * cr);
-    }
+// B, G, R pixels to and from the library's R, G, B, X layout, which its converters take.
+void SwapRedBlue(const uint8_t* from, int fromBpp, uint8_t* to, int toBpp, size_t pixels) {
+  for (size_t i = 0; i < pixels; ++i, from += fromBpp, to += toBpp) {
+    to[0] = from[2], to[1] = from[1], to[2] = from[0];
   }
+}
+
+std::vector<uint8_t> ToYv12(const Image& im) {
+  const size_t pixels = static_cast<size_t>(im.width) * im.height;
+  std::vector<uint8_t> rgba(pixels * 4, 255), frame(FrameBytes(VIF_YV12, im.width, im.height));
+  SwapRedBlue(im.bytes.data(), im.bytesPerPixel, rgba.data(), 4, pixels);
+  const Planes p = PlanesOf(frame, im.width, im.height);
+  CovRGBAToYV12(rgba.data(), im.width * 4, p.y, p.u, p.v, im.width, im.width / 2, im.width,
+                im.height, 0);
+  return frame;
+}
+
+Image FromYv12(std::vector<uint8_t>& frame, int w, int h) {
+  const size_t pixels = static_cast<size_t>(w) * h;
+  std::vector<uint8_t> rgba(pixels * 4);
+  const Planes p = PlanesOf(frame, w, h);
+  CovYV12ToRGBA(rgba.data(), w * 4, p.y, p.u, p.v, w, w / 2, w, h, 0);
+  Image out{w, h, 3, std::vector<uint8_t>(pixels * 3)};
+  SwapRedBlue(rgba.data(), 4, out.bytes.data(), 3, pixels);
   return out;
 }
 
