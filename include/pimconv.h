@@ -123,6 +123,48 @@ PIMCONV_API void PIMCONV_CALL CovYV12ToRGB565(uint8_t* dst, int32_t dstStride, c
                                               int32_t srcYStride, int32_t srcUVStride,
                                               int32_t width, int32_t height, int32_t flip);
 
+/* Converters between YV12 and packed formats. Every row is converted over the width rounded up
+ * to a multiple of 16; the height is rounded up to even (see the top of this file).
+ * To YV12: src, srcStride, dstY, dstU (Cb), dstV (Cr), dstYStride, dstUVStride, width, height,
+ * flip. From YV12: dst, dstStride, srcY, srcU, srcV, srcYStride, srcUVStride, width, height, flip.
+ * Values follow BT.601 studio range in integer fixed point; 32-bit pixels are B, G, R, X in
+ * memory (X ignored when read, 0 when written), 24-bit pixels B, G, R. */
+
+PIMCONV_API void PIMCONV_CALL CovRGB32ToYV12(const uint8_t* src, int32_t srcStride, uint8_t* dstY,
+                                            uint8_t* dstU, uint8_t* dstV, int32_t dstYStride,
+                                            int32_t dstUVStride, int32_t width, int32_t height,
+                                            int32_t flip);
+PIMCONV_API void PIMCONV_CALL CovRGB24ToYV12(const uint8_t* src, int32_t srcStride, uint8_t* dstY,
+                                            uint8_t* dstU, uint8_t* dstV, int32_t dstYStride,
+                                            int32_t dstUVStride, int32_t width, int32_t height,
+                                            int32_t flip);
+PIMCONV_API void PIMCONV_CALL CovYV12ToRGB32(uint8_t* dst, int32_t dstStride, const uint8_t* srcY,
+                                            const uint8_t* srcU, const uint8_t* srcV,
+                                            int32_t srcYStride, int32_t srcUVStride, int32_t width,
+                                            int32_t height, int32_t flip);
+PIMCONV_API void PIMCONV_CALL CovYV12ToRGB24(uint8_t* dst, int32_t dstStride, const uint8_t* srcY,
+                                            const uint8_t* srcU, const uint8_t* srcV,
+                                            int32_t srcYStride, int32_t srcUVStride, int32_t width,
+                                            int32_t height, int32_t flip);
+/* YUY2 bytes: Y0 U Y1 V; UYVY bytes: U Y0 V Y1. To YV12 the chroma of the two rows of a pair is
+ * averaged with halves rounded up; from YV12 both rows of a pair get the same chroma. */
+PIMCONV_API void PIMCONV_CALL CovUYVYToYV12(const uint8_t* src, int32_t srcStride, uint8_t* dstY,
+                                           uint8_t* dstU, uint8_t* dstV, int32_t dstYStride,
+                                           int32_t dstUVStride, int32_t width, int32_t height,
+                                           int32_t flip);
+PIMCONV_API void PIMCONV_CALL CovYUY2ToYV12(const uint8_t* src, int32_t srcStride, uint8_t* dstY,
+                                           uint8_t* dstU, uint8_t* dstV, int32_t dstYStride,
+                                           int32_t dstUVStride, int32_t width, int32_t height,
+                                           int32_t flip);
+PIMCONV_API void PIMCONV_CALL CovYV12ToUYVY(uint8_t* dst, int32_t dstStride, const uint8_t* srcY,
+                                           const uint8_t* srcU, const uint8_t* srcV,
+                                           int32_t srcYStride, int32_t srcUVStride, int32_t width,
+                                           int32_t height, int32_t flip);
+PIMCONV_API void PIMCONV_CALL CovYV12ToYUY2(uint8_t* dst, int32_t dstStride, const uint8_t* srcY,
+                                           const uint8_t* srcU, const uint8_t* srcV,
+                                           int32_t srcYStride, int32_t srcUVStride, int32_t width,
+                                           int32_t height, int32_t flip);
+
 #ifdef __cplusplus
 }
 #endif

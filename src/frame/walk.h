@@ -96,6 +96,19 @@ void ForEachRowPair(const FrameArgs<PackedByte, PlaneByte>& a, int32_t columns, 
   }
 }
 
+// Columns the SIMD converters handle per step: the padded width is a whole number of steps.
+inline constexpr int32_t kSimdStep = 16;
+
+// The SIMD converters' walk: every row pair over the padded width, calls fn(rows, column) for
+// column = 0, 16, ... below it.
+template <class PackedByte, class PlaneByte, class Fn>
+void ForEachSimdStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
+  const int32_t columns = SimdColumns(a.width);
+  ForEachRowPair(a, columns, [&](const RowPair<PackedByte, PlaneByte>& rows) {
+    for (int32_t x = 0; x < columns; x += kSimdStep) fn(rows, static_cast<std::ptrdiff_t>(x));
+  });
+}
+
 }  // namespace pimconv::frame
 
 #endif

@@ -3,24 +3,17 @@
 #include "frame/walk.h"
 #include "pimconv.h"
 #include "simd/expand.h"
+#include "simd/pixels24.h"
 #include "simd/vec128.h"
 
 namespace pimconv::simd {
 
 namespace {
 
-// Four pixels: 12 source bytes into 16. The 64-bit lane for pixels 0 and 1 is read from bytes
-// 0..7, the one for pixels 2 and 3 from bytes 4..11 moved down two bytes, so no read passes the
-// 12 bytes. In each lane the second pixel moves up one byte to sit in bits 32..55.
+// Four pixels: 12 source bytes into 16, the fourth byte of each set to 255.
 template <class L>
 inline void ExpandFour(const uint8_t* s, uint8_t* d) {
-  using V = typename L::V;
-  const V firstPair = L::Load64(s);
-  const V secondPair = L::template Shr64<16>(L::Load64(s + 4));
-  const V pairs = L::UnpackLo64(firstPair, secondPair);
-  const V low = L::And(pairs, L::Splat64(0x0000000000FFFFFFull));
-  const V high = L::And(L::template Shl64<8>(pairs), L::Splat64(0x00FFFFFF00000000ull));
-  L::Store128(d, L::Or(L::Or(low, high), L::Splat64(0xFF000000FF000000ull)));
+  L::Store128(d, L::Or(LoadRgb24x4<L>(s), L::Splat64(0xFF000000FF000000ull)));
 }
 
 }  // namespace

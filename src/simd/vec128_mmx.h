@@ -1,6 +1,7 @@
 // MMX form of the 128-bit lane operations: two 64-bit MMX registers, low half first. Host memory
 // is only 4-byte aligned on 32-bit Windows, so loads and stores go through memcpy, which the
-// compiler turns into plain unaligned movq.
+// compiler turns into plain unaligned movq. Only MMX instructions proper are used (no pavgb or
+// pshufw, which came later), so the form runs on any processor with MMX.
 #ifndef PIMCONV_SIMD_VEC128_MMX_H
 #define PIMCONV_SIMD_VEC128_MMX_H
 
@@ -25,6 +26,9 @@ struct MmxVec {
   }
   static void Store(uint8_t* p, __m64 x) { std::memcpy(p, &x, 8); }
 
+  // A 64-bit operation applied to both halves.
+#define PIMCONV_MMX_EACH(op) {op(a.lo, b.lo), op(a.hi, b.hi)}
+
   static V Zero() { return {_mm_setzero_si64(), _mm_setzero_si64()}; }
   static V Splat64(uint64_t x) {
     const __m64 m = _mm_set_pi32(static_cast<int>(x >> 32), static_cast<int>(x));
@@ -33,13 +37,14 @@ struct MmxVec {
   static V Load64(const uint8_t* p) { return {Load(p), _mm_setzero_si64()}; }
   static V Load128(const uint8_t* p) { return {Load(p), Load(p + 8)}; }
   static void Store64(uint8_t* p, V a) { Store(p, a.lo); }
+  static void StoreHigh64(uint8_t* p, V a) { Store(p, a.hi); }
   static void Store128(uint8_t* p, V a) {
     Store(p, a.lo);
     Store(p + 8, a.hi);
   }
 
-  static V And(V a, V b) { return {_mm_and_si64(a.lo, b.lo), _mm_and_si64(a.hi, b.hi)}; }
-  static V Or(V a, V b) { return {_mm_or_si64(a.lo, b.lo), _mm_or_si64(a.hi, b.hi)}; }
+  static V And(V a, V b) { return PIMCONV_MMX_EACH(_mm_and_si64); }
+  static V Or(V a, V b) { return PIMCONV_MMX_EACH(_mm_or_si64); }
 
   template <int N>
   static V Shl64(V a) {
@@ -49,10 +54,74 @@ struct MmxVec {
   static V Shr64(V a) {
     return {_mm_srli_si64(a.lo, N), _mm_srli_si64(a.hi, N)};
   }
+  template <int N>
+  static V Shr16(V a) {
+    return {_mm_srli_pi16(a.lo, N), _mm_srli_pi16(a.hi, N)};
+  }
+  template <int N>
+  static V Sra16(V a) {
+    return {_mm_srai_pi16(a.lo, N), _mm_srai_pi16(a.hi, N)};
+  }
+  template <int N>
+  static V Shr32(V a) {
+    return {_mm_srli_pi32(a.lo, N), _mm_srli_pi32(a.hi, N)};
+  }
+  template <int N>
+  static V Sra32(V a) {
+    return {_mm_srai_pi32(a.lo, N), _mm_srai_pi32(a.hi, N)};
+  }
+  template <int N>
+  static V ShrBytes(V a) {
+    if constexpr (N == 0) return a;
+    else if constexpr (N < 8)
+      return {_mm_or_si64(_mm_srli_si64(a.lo, 8 * N), _mm_slli_si64(a.hi, 64 - 8 * N)),
+              _mm_srli_si64(a.hi, 8 * N)};
+    else return {_mm_srli_si64(a.hi, 8 * (N - 8)), _mm_setzero_si64()};
+  }
+  template <int N>
+  static V ShlBytes(V a) {
+    if constexpr (N == 0) return a;
+    else if constexpr (N < 8)
+      return {_mm_slli_si64(a.lo, 8 * N),
+              _mm_or_si64(_mm_slli_si64(a.hi, 8 * N), _mm_srli_si64(a.lo, 64 - 8 * N))};
+    else return {_mm_setzero_si64(), _mm_slli_si64(a.lo, 8 * (N - 8))};
+  }
 
+  static V Splat16(int16_t x) {
+    const __m64 m = _mm_set1_pi16(x);
+    return {m, m};
+  }
+  static V Add16(V a, V b) { return PIMCONV_MMX_EACH(_mm_add_pi16); }
+  static V Sub16(V a, V b) { return PIMCONV_MMX_EACH(_mm_sub_pi16); }
+  static V Add32(V a, V b) { return PIMCONV_MMX_EACH(_mm_add_pi32); }
+  static V AddSat16(V a, V b) { return PIMCONV_MMX_EACH(_mm_adds_pi16); }
+  static V SubSat16(V a, V b) { return PIMCONV_MMX_EACH(_mm_subs_pi16); }
+  static V MulLo16(V a, V b) { return PIMCONV_MMX_EACH(_mm_mullo_pi16); }
+  static V MulAdd16(V a, V b) { return PIMCONV_MMX_EACH(_mm_madd_pi16); }
+  // Without pavgb: widen to 16 bits, add with the rounding 1, halve, narrow.
+  static __m64 Avg(__m64 a, __m64 b) {
+    const __m64 z = _mm_setzero_si64(), one = _mm_set1_pi16(1);
+    const __m64 lo = _mm_add_pi16(_mm_add_pi16(_mm_unpacklo_pi8(a, z), _mm_unpacklo_pi8(b, z)), one);
+    const __m64 hi = _mm_add_pi16(_mm_add_pi16(_mm_unpackhi_pi8(a, z), _mm_unpackhi_pi8(b, z)), one);
+    return _mm_packs_pu16(_mm_srli_pi16(lo, 1), _mm_srli_pi16(hi, 1));
+  }
+  static V AvgU8(V a, V b) { return PIMCONV_MMX_EACH(Avg); }
+
+  // The 128-bit operations that cross halves: a's lanes come from a.lo and a.hi, b's likewise.
+  static V PackSat32(V a, V b) { return {_mm_packs_pi32(a.lo, a.hi), _mm_packs_pi32(b.lo, b.hi)}; }
+  static V PackUSat16(V a, V b) { return {_mm_packs_pu16(a.lo, a.hi), _mm_packs_pu16(b.lo, b.hi)}; }
+
+  static V UnpackLo8(V a, V b) { return {_mm_unpacklo_pi8(a.lo, b.lo), _mm_unpackhi_pi8(a.lo, b.lo)}; }
+  static V UnpackHi8(V a, V b) { return {_mm_unpacklo_pi8(a.hi, b.hi), _mm_unpackhi_pi8(a.hi, b.hi)}; }
+  static V UnpackLo16(V a, V b) { return {_mm_unpacklo_pi16(a.lo, b.lo), _mm_unpackhi_pi16(a.lo, b.lo)}; }
+  static V UnpackHi16(V a, V b) { return {_mm_unpacklo_pi16(a.hi, b.hi), _mm_unpackhi_pi16(a.hi, b.hi)}; }
   static V UnpackLo64(V a, V b) { return {a.lo, b.lo}; }
+  static V UnpackHi64(V a, V b) { return {a.hi, b.hi}; }
+  static V Evens32(V a, V b) { return {_mm_unpacklo_pi32(a.lo, a.hi), _mm_unpacklo_pi32(b.lo, b.hi)}; }
+  static V Odds32(V a, V b) { return {_mm_unpackhi_pi32(a.lo, a.hi), _mm_unpackhi_pi32(b.lo, b.hi)}; }
 
   static void Finish() { _mm_empty(); }
+#undef PIMCONV_MMX_EACH
 };
 
 }  // namespace pimconv::simd

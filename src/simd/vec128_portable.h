@@ -3,7 +3,9 @@
 #ifndef PIMCONV_SIMD_VEC128_PORTABLE_H
 #define PIMCONV_SIMD_VEC128_PORTABLE_H
 
+#include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 namespace pimconv::simd {
 
@@ -23,11 +25,41 @@ struct PortableVec {
     for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(x >> (8 * i));
   }
 
+  // Lane i of the width of T, counted from the low end of the register. Lanes are read as
+  // unsigned bit patterns; signed lanes are read back by conversion (two's complement).
+  template <class T>
+  static T Lane(const V& a, int i) {
+    constexpr int kPerHalf = 8 / sizeof(T);
+    const uint64_t bits = a.half[i / kPerHalf] >> (8 * sizeof(T) * (i % kPerHalf));
+    return static_cast<T>(static_cast<std::make_unsigned_t<T>>(bits));
+  }
+  template <class T>
+  static void SetLane(V& a, int i, T x) {
+    using U = std::make_unsigned_t<T>;
+    constexpr int kPerHalf = 8 / sizeof(T);
+    const int shift = 8 * sizeof(T) * (i % kPerHalf);
+    uint64_t& h = a.half[i / kPerHalf];
+    h = (h & ~(static_cast<uint64_t>(static_cast<U>(~U{0})) << shift)) |
+        (static_cast<uint64_t>(static_cast<U>(x)) << shift);
+  }
+  // Applies f lane by lane; f takes and returns values of the lane type's range as int64_t.
+  template <class T, class F>
+  static V Map(V a, V b, F f) {
+    V r = Zero();
+    for (int i = 0; i < 16 / static_cast<int>(sizeof(T)); ++i) {
+      const int64_t x = f(static_cast<int64_t>(Lane<T>(a, i)), static_cast<int64_t>(Lane<T>(b, i)));
+      SetLane<T>(r, i, static_cast<T>(static_cast<std::make_unsigned_t<T>>(static_cast<uint64_t>(x))));
+    }
+    return r;
+  }
+  static int64_t Saturate(int64_t x, int64_t lo, int64_t hi) { return std::min(std::max(x, lo), hi); }
+
   static V Zero() { return {{0, 0}}; }
   static V Splat64(uint64_t x) { return {{x, x}}; }
   static V Load64(const uint8_t* p) { return {{LoadLe64(p), 0}}; }
   static V Load128(const uint8_t* p) { return {{LoadLe64(p), LoadLe64(p + 8)}}; }
   static void Store64(uint8_t* p, V a) { StoreLe64(p, a.half[0]); }
+  static void StoreHigh64(uint8_t* p, V a) { StoreLe64(p, a.half[1]); }
   static void Store128(uint8_t* p, V a) {
     StoreLe64(p, a.half[0]);
     StoreLe64(p + 8, a.half[1]);
@@ -45,9 +77,105 @@ struct PortableVec {
   static V Shr64(V a) {
     return {{a.half[0] >> N, a.half[1] >> N}};
   }
+  // Shifts of each 16- or 32-bit lane: logical (Shr) or arithmetic (Sra).
+  template <int N>
+  static V Shr16(V a) {
+    return Map<uint16_t>(a, a, [](int64_t x, int64_t) { return x >> N; });
+  }
+  template <int N>
+  static V Sra16(V a) {
+    return Map<int16_t>(a, a, [](int64_t x, int64_t) { return x >> N; });
+  }
+  template <int N>
+  static V Shr32(V a) {
+    return Map<uint32_t>(a, a, [](int64_t x, int64_t) { return x >> N; });
+  }
+  template <int N>
+  static V Sra32(V a) {
+    return Map<int32_t>(a, a, [](int64_t x, int64_t) { return x >> N; });
+  }
+  // Shifts of the whole register by N bytes, zeros shifted in.
+  template <int N>
+  static V ShrBytes(V a) {
+    if constexpr (N == 0) return a;
+    else if constexpr (N < 8) return {{(a.half[0] >> (8 * N)) | (a.half[1] << (64 - 8 * N)), a.half[1] >> (8 * N)}};
+    else return {{a.half[1] >> (8 * (N - 8)), 0}};
+  }
+  template <int N>
+  static V ShlBytes(V a) {
+    if constexpr (N == 0) return a;
+    else if constexpr (N < 8) return {{a.half[0] << (8 * N), (a.half[1] << (8 * N)) | (a.half[0] >> (64 - 8 * N))}};
+    else return {{0, a.half[0] << (8 * (N - 8))}};
+  }
 
-  // The low 64-bit lanes of a and b, in that order.
+  // 16- and 32-bit arithmetic: wrapping, or saturating at the signed 16-bit range.
+  static V Splat16(int16_t x) { return Splat64(0x0001000100010001ull * static_cast<uint16_t>(x)); }
+  static V Add16(V a, V b) { return Map<uint16_t>(a, b, [](int64_t x, int64_t y) { return x + y; }); }
+  static V Sub16(V a, V b) { return Map<uint16_t>(a, b, [](int64_t x, int64_t y) { return x - y; }); }
+  static V Add32(V a, V b) { return Map<uint32_t>(a, b, [](int64_t x, int64_t y) { return x + y; }); }
+  static V AddSat16(V a, V b) {
+    return Map<int16_t>(a, b, [](int64_t x, int64_t y) { return Saturate(x + y, -32768, 32767); });
+  }
+  static V SubSat16(V a, V b) {
+    return Map<int16_t>(a, b, [](int64_t x, int64_t y) { return Saturate(x - y, -32768, 32767); });
+  }
+  // Low 16 bits of each signed product.
+  static V MulLo16(V a, V b) { return Map<int16_t>(a, b, [](int64_t x, int64_t y) { return x * y; }); }
+  // Signed 16-bit products, each adjacent pair summed into one 32-bit lane.
+  static V MulAdd16(V a, V b) {
+    V r = Zero();
+    for (int i = 0; i < 4; ++i) {
+      const int64_t sum = int64_t{Lane<int16_t>(a, 2 * i)} * Lane<int16_t>(b, 2 * i) +
+                          int64_t{Lane<int16_t>(a, 2 * i + 1)} * Lane<int16_t>(b, 2 * i + 1);
+      SetLane<uint32_t>(r, i, static_cast<uint32_t>(static_cast<uint64_t>(sum)));
+    }
+    return r;
+  }
+  // Mean of unsigned bytes, halves rounded up.
+  static V AvgU8(V a, V b) { return Map<uint8_t>(a, b, [](int64_t x, int64_t y) { return (x + y + 1) >> 1; }); }
+
+  // Narrowing with saturation: the lanes of a, then those of b.
+  static V PackSat32(V a, V b) {
+    V r = Zero();
+    for (int i = 0; i < 4; ++i) {
+      SetLane<int16_t>(r, i, static_cast<int16_t>(Saturate(Lane<int32_t>(a, i), -32768, 32767)));
+      SetLane<int16_t>(r, i + 4, static_cast<int16_t>(Saturate(Lane<int32_t>(b, i), -32768, 32767)));
+    }
+    return r;
+  }
+  static V PackUSat16(V a, V b) {
+    V r = Zero();
+    for (int i = 0; i < 8; ++i) {
+      SetLane<uint8_t>(r, i, static_cast<uint8_t>(Saturate(Lane<int16_t>(a, i), 0, 255)));
+      SetLane<uint8_t>(r, i + 8, static_cast<uint8_t>(Saturate(Lane<int16_t>(b, i), 0, 255)));
+    }
+    return r;
+  }
+
+  // Interleaving: lanes 0, 1, ... of the low (Lo) or high (Hi) halves of a and b, a first.
+  template <class T>
+  static V Interleave(V a, V b, int firstLane) {
+    constexpr int kHalfLanes = 8 / sizeof(T);
+    V r = Zero();
+    for (int i = 0; i < kHalfLanes; ++i) {
+      SetLane<T>(r, 2 * i, Lane<T>(a, firstLane + i));
+      SetLane<T>(r, 2 * i + 1, Lane<T>(b, firstLane + i));
+    }
+    return r;
+  }
+  static V UnpackLo8(V a, V b) { return Interleave<uint8_t>(a, b, 0); }
+  static V UnpackHi8(V a, V b) { return Interleave<uint8_t>(a, b, 8); }
+  static V UnpackLo16(V a, V b) { return Interleave<uint16_t>(a, b, 0); }
+  static V UnpackHi16(V a, V b) { return Interleave<uint16_t>(a, b, 4); }
   static V UnpackLo64(V a, V b) { return {{a.half[0], b.half[0]}}; }
+  static V UnpackHi64(V a, V b) { return {{a.half[1], b.half[1]}}; }
+  // The even-numbered (Evens) or odd-numbered (Odds) 32-bit lanes of a, then those of b.
+  static V Evens32(V a, V b) {
+    return {{(a.half[0] & 0xFFFFFFFFu) | (a.half[1] << 32), (b.half[0] & 0xFFFFFFFFu) | (b.half[1] << 32)}};
+  }
+  static V Odds32(V a, V b) {
+    return {{(a.half[0] >> 32) | (a.half[1] & ~0xFFFFFFFFull), (b.half[0] >> 32) | (b.half[1] & ~0xFFFFFFFFull)}};
+  }
 
   static void Finish() {}
 };

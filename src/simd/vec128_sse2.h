@@ -18,6 +18,9 @@ struct Sse2Vec {
   static V Load64(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
   static V Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void Store64(uint8_t* p, V a) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a); }
+  static void StoreHigh64(uint8_t* p, V a) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_unpackhi_epi64(a, a));
+  }
   static void Store128(uint8_t* p, V a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a); }
 
   static V And(V a, V b) { return _mm_and_si128(a, b); }
@@ -31,8 +34,59 @@ struct Sse2Vec {
   static V Shr64(V a) {
     return _mm_srli_epi64(a, N);
   }
+  template <int N>
+  static V Shr16(V a) {
+    return _mm_srli_epi16(a, N);
+  }
+  template <int N>
+  static V Sra16(V a) {
+    return _mm_srai_epi16(a, N);
+  }
+  template <int N>
+  static V Shr32(V a) {
+    return _mm_srli_epi32(a, N);
+  }
+  template <int N>
+  static V Sra32(V a) {
+    return _mm_srai_epi32(a, N);
+  }
+  template <int N>
+  static V ShrBytes(V a) {
+    return _mm_srli_si128(a, N);
+  }
+  template <int N>
+  static V ShlBytes(V a) {
+    return _mm_slli_si128(a, N);
+  }
 
+  static V Splat16(int16_t x) { return _mm_set1_epi16(x); }
+  static V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+  static V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+  static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
+  static V AddSat16(V a, V b) { return _mm_adds_epi16(a, b); }
+  static V SubSat16(V a, V b) { return _mm_subs_epi16(a, b); }
+  static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+  static V MulAdd16(V a, V b) { return _mm_madd_epi16(a, b); }
+  static V AvgU8(V a, V b) { return _mm_avg_epu8(a, b); }
+
+  static V PackSat32(V a, V b) { return _mm_packs_epi32(a, b); }
+  static V PackUSat16(V a, V b) { return _mm_packus_epi16(a, b); }
+
+  static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+  static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+  static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+  static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
   static V UnpackLo64(V a, V b) { return _mm_unpacklo_epi64(a, b); }
+  static V UnpackHi64(V a, V b) { return _mm_unpackhi_epi64(a, b); }
+  // One shuffle each (shufps works on any 32-bit lanes, not only floats).
+  static V Evens32(V a, V b) {
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+  }
+  static V Odds32(V a, V b) {
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+  }
 
   static void Finish() {}
 };

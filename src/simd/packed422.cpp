@@ -1,0 +1,102 @@
+// YUY2 and UYVY to and from YV12. Each 16-bit word of a packed row holds one luma and one chroma
+// byte; the two layouts differ only in which half of the word holds the luma. No colour maths:
+// to YV12 the chroma of a row pair is averaged with halves rounded up, from YV12 it is repeated.
+#include "pimconv.h"
+#include "simd/vec128.h"
+#include "simd/yuv.h"
+
+namespace pimconv::simd {
+
+namespace {
+
+// Which byte of each word is luma: the low one (YUY2) or the high one (UYVY).
+template <class L>
+struct LumaLow {
+  using V = typename L::V;
+  static V Luma(V words) { return L::And(words, L::Splat16(0x00FF)); }
+  static V Chroma(V words) { return L::template Shr16<8>(words); }
+  static V InterleaveLo(V luma, V chroma) { return L::UnpackLo8(luma, chroma); }
+  static V InterleaveHi(V luma, V chroma) { return L::UnpackHi8(luma, chroma); }
+};
+
+template <class L>
+struct LumaHigh {
+  using V = typename L::V;
+  static V Luma(V words) { return L::template Shr16<8>(words); }
+  static V Chroma(V words) { return L::And(words, L::Splat16(0x00FF)); }
+  static V InterleaveLo(V luma, V chroma) { return L::UnpackLo8(chroma, luma); }
+  static V InterleaveHi(V luma, V chroma) { return L::UnpackHi8(chroma, luma); }
+};
+
+// One step: 16 pixels (32 packed bytes) of both rows. Averaging the packed bytes of the two rows
+// before separating them gives the chroma means; the averaged luma bytes are not used.
+template <class L, class Layout>
+void PackedToYv12(const frame::ToYv12Args& a) {
+  using V = typename L::V;
+  frame::ForEachSimdStep(a, [](const auto& rows, std::ptrdiff_t x) {
+    V words[2][2];
+    for (int r = 0; r < 2; ++r) {
+      const uint8_t* p = rows.packed[r] + 2 * x;
+      words[r][0] = L::Load128(p);
+      words[r][1] = L::Load128(p + 16);
+      L::Store128(rows.luma[r] + x,
+                  L::PackUSat16(Layout::Luma(words[r][0]), Layout::Luma(words[r][1])));
+    }
+    // U0 V0 U1 V1 ... U7 V7, then split into U0..U7 and V0..V7.
+    const V uv = L::PackUSat16(Layout::Chroma(L::AvgU8(words[0][0], words[1][0])),
+                               Layout::Chroma(L::AvgU8(words[0][1], words[1][1])));
+    const V planar = L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
+    L::Store64(rows.u + x / 2, planar);
+    L::StoreHigh64(rows.v + x / 2, planar);
+  });
+  L::Finish();
+}
+
+template <class L, class Layout>
+void Yv12ToPacked(const frame::FromYv12Args& a) {
+  using V = typename L::V;
+  frame::ForEachSimdStep(a, [](const auto& rows, std::ptrdiff_t x) {
+    const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2), L::Load64(rows.v + x / 2));
+    for (int r = 0; r < 2; ++r) {
+      const V luma = L::Load128(rows.luma[r] + x);
+      uint8_t* p = rows.packed[r] + 2 * x;
+      L::Store128(p, Layout::InterleaveLo(luma, uv));
+      L::Store128(p + 16, Layout::InterleaveHi(luma, uv));
+    }
+  });
+  L::Finish();
+}
+
+}  // namespace
+
+template <class L>
+void UyvyToYv12(const frame::ToYv12Args& a) {
+  PackedToYv12<L, LumaHigh<L>>(a);
+}
+template <class L>
+void Yuy2ToYv12(const frame::ToYv12Args& a) {
+  PackedToYv12<L, LumaLow<L>>(a);
+}
+template <class L>
+void Yv12ToUyvy(const frame::FromYv12Args& a) {
+  Yv12ToPacked<L, LumaHigh<L>>(a);
+}
+template <class L>
+void Yv12ToYuy2(const frame::FromYv12Args& a) {
+  Yv12ToPacked<L, LumaLow<L>>(a);
+}
+
+#define PIMCONV_INSTANTIATE(Form)                                 \
+  template void UyvyToYv12<Form>(const frame::ToYv12Args&);       \
+  template void Yuy2ToYv12<Form>(const frame::ToYv12Args&);       \
+  template void Yv12ToUyvy<Form>(const frame::FromYv12Args&);     \
+  template void Yv12ToYuy2<Form>(const frame::FromYv12Args&);
+PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
+#undef PIMCONV_INSTANTIATE
+
+}  // namespace pimconv::simd
+
+PIMCONV_EXPORT_TO_YV12(CovUYVYToYV12, UyvyToYv12)
+PIMCONV_EXPORT_TO_YV12(CovYUY2ToYV12, Yuy2ToYv12)
+PIMCONV_EXPORT_FROM_YV12(CovYV12ToUYVY, Yv12ToUyvy)
+PIMCONV_EXPORT_FROM_YV12(CovYV12ToYUY2, Yv12ToYuy2)

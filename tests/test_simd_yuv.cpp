@@ -1,0 +1,483 @@
+// The SIMD converters between YV12 and RGB32, RGB24, YUY2 and UYVY, on every lane form this
+// compiler builds and through the exports, against independent per-pixel models on guarded
+// buffers: every byte of the rounded-up area holds the model's value, nothing else changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/walk.h"
+#include "pimconv.h"
+#include "simd/vec128.h"
+#include "simd/yuv.h"
+#include "support/guarded.h"
+#include "support/rgb_yuv_model.h"
+
+namespace pimconv::test {
+namespace {
+
+using ToFn = void (*)(const frame::ToYv12Args&);
+using FromFn = void (*)(const frame::FromYv12Args&);
+
+enum class Packed { kRgb32, kRgb24, kYuy2, kUyvy };
+
+int BytesPerPixel(Packed p) {
+  switch (p) {
+    case Packed::kRgb32: return 4;
+    case Packed::kRgb24: return 3;
+    default: return 2;
+  }
+}
+
+bool IsRgb(Packed p) { return p == Packed::kRgb32 || p == Packed::kRgb24; }
+
+// ---- Models ----
+
+// The 6-bit YUV-to-RGB set in plain integers: real floors, explicit clamps, no 16-bit lanes.
+struct Bgr {
+  int b, g, r;
+};
+
+int Clamp255(double x) { return x < 0 ? 0 : x > 255 ? 255 : static_cast<int>(x); }
+
+Bgr ModelBgr(int y, int u, int v) {
+  const double c = 74.0 * (y - 16), du = u - 128, dv = v - 128;
+  return {Clamp255(std::floor((c + 129 * du) / 64)),
+          Clamp255(std::floor((c - (25 * du + 52 * dv)) / 64)),
+          Clamp255(std::floor((c + 102 * dv) / 64))};
+}
+
+int ModelMean(int a, int b) { return static_cast<int>(std::ceil((a + b) / 2.0)); }
+
+// Where a 4:2:2 pixel keeps its luma byte, and where a pixel pair keeps U and V.
+struct Packed422Bytes {
+  int luma, u, v;
+};
+Packed422Bytes BytesOf422(Packed p) {
+  return p == Packed::kYuy2 ? Packed422Bytes{0, 1, 3} : Packed422Bytes{1, 0, 2};
+}
+
+// ---- Buffers of one call ----
+
+// Every buffer a call may touch, sized to the rounded-up area (the padded width, the height
+// rounded up to even, on the packed side the extra row in walking order) and guarded.
+class Frame {
+ public:
+  Frame(Packed kind, int width, int height, int flip, Rng& rng)
+      : kind_(kind),
+        width_(width),
+        height_(height),
+        flip_(flip),
+        columns_(frame::SimdColumns(width) > 0 && height > 0 ? frame::SimdColumns(width) : 0),
+        rows_(columns_ > 0 ? (height + 1) & ~1 : 0),
+        uvStride_(RandomStride(rng, Room(columns_ / 2))),
+        packed_(flip && rows_ > 0 ? height : Rows(rows_), Room(BytesPerPixel(kind) * columns_),
+                RandomStride(rng, Room(BytesPerPixel(kind) * columns_)), rng,
+                flip && rows_ > 0 ? rows_ - height : 0),
+        y_(Rows(rows_), Room(columns_), RandomStride(rng, Room(columns_)), rng),
+        u_(Rows(rows_ / 2), Room(columns_ / 2), uvStride_, rng),
+        v_(Rows(rows_ / 2), Room(columns_ / 2), uvStride_, rng) {}
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  // Frame row r of the packed side (in walking order) as it lies in memory.
+  int PackedRow(int r) const { return flip_ ? height_ - 1 - r : r; }
+  GuardedImage& packed() { return packed_; }
+  GuardedImage& y() { return y_; }
+  GuardedImage& u() { return u_; }
+  GuardedImage& v() { return v_; }
+
+  frame::ToYv12Args ToArgs() {
+    return {packed_.data(), packed_.stride(), y_.data(), u_.data(), v_.data(),
+            y_.stride(), uvStride_, width_, height_, flip_};
+  }
+  frame::FromYv12Args FromArgs() {
+    return {packed_.data(), packed_.stride(), y_.data(), u_.data(), v_.data(),
+            y_.stride(), uvStride_, width_, height_, flip_};
+  }
+
+  // The model's planes from the packed input over the touched area.
+  void ExpectPlanes() {
+    for (int j = 0; j < rows_ / 2; ++j) {
+      const uint8_t* p[2] = {packed_.Row(PackedRow(2 * j)), packed_.Row(PackedRow(2 * j + 1))};
+      for (int k = 0; k < columns_ / 2; ++k) {
+        if (IsRgb(kind_)) {
+          const int n = BytesPerPixel(kind_);
+          auto pixel = [&](int row, int col) {
+            const uint8_t* q = p[row] + n * col;
+            return Rgb{q[2], q[1], q[0]};
+          };
+          const Rgb block[4] = {pixel(0, 2 * k), pixel(0, 2 * k + 1), pixel(1, 2 * k),
+                                pixel(1, 2 * k + 1)};
+          for (int i = 0; i < 4; ++i) {
+            y_.Expect(2 * j + i / 2, 2 * k + i % 2) = static_cast<uint8_t>(ModelLuma(block[i]));
+          }
+          u_.Expect(j, k) = static_cast<uint8_t>(ModelU(block));
+          v_.Expect(j, k) = static_cast<uint8_t>(ModelV(block));
+        } else {
+          const Packed422Bytes at = BytesOf422(kind_);
+          for (int i = 0; i < 4; ++i) y_.Expect(2 * j + i / 2, 2 * k + i % 2) = p[i / 2][4 * k + 2 * (i % 2) + at.luma];
+          u_.Expect(j, k) = static_cast<uint8_t>(ModelMean(p[0][4 * k + at.u], p[1][4 * k + at.u]));
+          v_.Expect(j, k) = static_cast<uint8_t>(ModelMean(p[0][4 * k + at.v], p[1][4 * k + at.v]));
+        }
+      }
+    }
+  }
+
+  // The model's packed rows from the planes over the touched area.
+  void ExpectPacked() {
+    const int n = BytesPerPixel(kind_);
+    for (int r = 0; r < rows_; ++r) {
+      for (int c = 0; c < columns_; ++c) {
+        const int luma = y_.Row(r)[c], u = u_.Row(r / 2)[c / 2], v = v_.Row(r / 2)[c / 2];
+        auto out = [&](int i) -> uint8_t& { return packed_.Expect(PackedRow(r), n * c + i); };
+        if (IsRgb(kind_)) {
+          const Bgr px = ModelBgr(luma, u, v);
+          out(0) = static_cast<uint8_t>(px.b);
+          out(1) = static_cast<uint8_t>(px.g);
+          out(2) = static_cast<uint8_t>(px.r);
+          if (kind_ == Packed::kRgb32) out(3) = 0;
+        } else {
+          const Packed422Bytes at = BytesOf422(kind_);
+          out(at.luma) = static_cast<uint8_t>(luma);
+          out(1 - at.luma) = static_cast<uint8_t>(c % 2 == 0 ? u : v);
+        }
+      }
+    }
+  }
+
+  // Inputs unchanged, outputs as expected, nothing touched outside.
+  ::testing::AssertionResult Matches() const {
+    for (const GuardedImage* image : {&packed_, &y_, &u_, &v_}) {
+      const ::testing::AssertionResult result = image->Matches();
+      if (!result) {
+        const char* which = image == &packed_ ? "packed" : image == &y_ ? "Y" : image == &u_ ? "U" : "V";
+        return ::testing::AssertionFailure() << which << " plane: " << result.message();
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  // An untouched frame still gets a small buffer, so that any write shows.
+  static int Room(int bytes) { return bytes > 0 ? bytes : 16; }
+  static int Rows(int rows) { return rows > 0 ? rows : 1; }
+
+  Packed kind_;
+  int width_, height_, flip_, columns_, rows_, uvStride_;
+  GuardedImage packed_, y_, u_, v_;
+};
+
+// ---- Converters and forms ----
+
+struct ToConverter {
+  const char* name;
+  Packed kind;
+  ToFn convert;
+};
+struct FromConverter {
+  const char* name;
+  Packed kind;
+  FromFn convert;
+};
+
+struct Form {
+  std::string name;
+  std::vector<ToConverter> to;
+  std::vector<FromConverter> from;
+};
+
+#define PIMCONV_CALL_TO(fn) \
+  [](const frame::ToYv12Args& a) { fn(a.packed, a.packedStride, a.y, a.u, a.v, a.yStride, a.uvStride, a.width, a.height, a.flip); }
+#define PIMCONV_CALL_FROM(fn) \
+  [](const frame::FromYv12Args& a) { fn(a.packed, a.packedStride, a.y, a.u, a.v, a.yStride, a.uvStride, a.width, a.height, a.flip); }
+
+std::vector<Form> Forms() {
+  std::vector<Form> forms;
+  forms.push_back({"exported",
+                   {{"RGB32ToYV12", Packed::kRgb32, PIMCONV_CALL_TO(CovRGB32ToYV12)},
+                    {"RGB24ToYV12", Packed::kRgb24, PIMCONV_CALL_TO(CovRGB24ToYV12)},
+                    {"YUY2ToYV12", Packed::kYuy2, PIMCONV_CALL_TO(CovYUY2ToYV12)},
+                    {"UYVYToYV12", Packed::kUyvy, PIMCONV_CALL_TO(CovUYVYToYV12)}},
+                   {{"YV12ToRGB32", Packed::kRgb32, PIMCONV_CALL_FROM(CovYV12ToRGB32)},
+                    {"YV12ToRGB24", Packed::kRgb24, PIMCONV_CALL_FROM(CovYV12ToRGB24)},
+                    {"YV12ToYUY2", Packed::kYuy2, PIMCONV_CALL_FROM(CovYV12ToYUY2)},
+                    {"YV12ToUYVY", Packed::kUyvy, PIMCONV_CALL_FROM(CovYV12ToUYVY)}}});
+#define PIMCONV_FORM(F)                                                                  \
+  forms.push_back({#F,                                                                   \
+                   {{"RGB32ToYV12", Packed::kRgb32, &simd::Rgb32ToYv12<simd::F>},        \
+                    {"RGB24ToYV12", Packed::kRgb24, &simd::Rgb24ToYv12<simd::F>},        \
+                    {"YUY2ToYV12", Packed::kYuy2, &simd::Yuy2ToYv12<simd::F>},           \
+                    {"UYVYToYV12", Packed::kUyvy, &simd::UyvyToYv12<simd::F>}},          \
+                   {{"YV12ToRGB32", Packed::kRgb32, &simd::Yv12ToRgb32<simd::F>},        \
+                    {"YV12ToRGB24", Packed::kRgb24, &simd::Yv12ToRgb24<simd::F>},        \
+                    {"YV12ToYUY2", Packed::kYuy2, &simd::Yv12ToYuy2<simd::F>},           \
+                    {"YV12ToUYVY", Packed::kUyvy, &simd::Yv12ToUyvy<simd::F>}}});
+  PIMCONV_SIMD_FORMS(PIMCONV_FORM)
+#undef PIMCONV_FORM
+  return forms;
+}
+
+class SimdYuv : public ::testing::TestWithParam<Form> {
+ protected:
+  const ToConverter& To(Packed kind) const { return Find(GetParam().to, kind); }
+  const FromConverter& From(Packed kind) const { return Find(GetParam().from, kind); }
+
+  // One call on random content, checked byte for byte against the model.
+  void Check(const ToConverter& c, int width, int height, int flip, Rng& rng) {
+    SCOPED_TRACE(::testing::Message() << c.name << " " << width << "x" << height << " flip " << flip);
+    Frame f(c.kind, width, height, flip, rng);
+    f.ExpectPlanes();
+    c.convert(f.ToArgs());
+    EXPECT_TRUE(f.Matches());
+  }
+  void Check(const FromConverter& c, int width, int height, int flip, Rng& rng) {
+    SCOPED_TRACE(::testing::Message() << c.name << " " << width << "x" << height << " flip " << flip);
+    Frame f(c.kind, width, height, flip, rng);
+    f.ExpectPacked();
+    c.convert(f.FromArgs());
+    EXPECT_TRUE(f.Matches());
+  }
+  // Every converter of the form at one size.
+  void CheckAll(int width, int height, int flip, Rng& rng) {
+    for (const ToConverter& c : GetParam().to) Check(c, width, height, flip, rng);
+    for (const FromConverter& c : GetParam().from) Check(c, width, height, flip, rng);
+  }
+
+ private:
+  template <class C>
+  static const C& Find(const std::vector<C>& list, Packed kind) {
+    for (const C& c : list) {
+      if (c.kind == kind) return c;
+    }
+    return list.front();
+  }
+};
+
+// ---- Value tables ----
+
+struct YuvToBgrCase {
+  int y, u, v;
+  Bgr bgr;
+};
+
+const YuvToBgrCase kYuvToBgr[] = {
+    {16, 128, 128, {0, 0, 0}},       {235, 128, 128, {253, 253, 253}},
+    {255, 128, 128, {255, 255, 255}}, {0, 128, 128, {0, 0, 0}},
+    {128, 128, 128, {129, 129, 129}}, {126, 128, 128, {127, 127, 127}},
+    {255, 255, 128, {255, 226, 255}}, {81, 90, 239, {0, 0, 252}},
+    {40, 239, 110, {251, 0, 0}},      {144, 54, 34, {0, 253, 0}},
+    {16, 127, 127, {0, 1, 0}},
+    // Blue sums past 32767 saturate and clamp to 255 (wrapping would give 0).
+    {255, 245, 128, {255, 230, 255}}, {238, 255, 128, {255, 207, 255}},
+};
+
+TEST(SimdYuvModels, YuvToBgrTablePinsTheModel) {
+  for (const YuvToBgrCase& c : kYuvToBgr) {
+    const Bgr m = ModelBgr(c.y, c.u, c.v);
+    EXPECT_EQ(m.b, c.bgr.b) << c.y << "," << c.u << "," << c.v;
+    EXPECT_EQ(m.g, c.bgr.g) << c.y << "," << c.u << "," << c.v;
+    EXPECT_EQ(m.r, c.bgr.r) << c.y << "," << c.u << "," << c.v;
+  }
+  EXPECT_EQ(ModelMean(100, 101), 101);
+  EXPECT_EQ(ModelMean(0, 255), 128);
+  EXPECT_EQ(ModelMean(254, 255), 255);
+}
+
+TEST_P(SimdYuv, YuvToBgrTable) {
+  Rng rng(601);
+  for (Packed kind : {Packed::kRgb32, Packed::kRgb24}) {
+    for (const YuvToBgrCase& c : kYuvToBgr) {
+      SCOPED_TRACE(::testing::Message() << From(kind).name << " " << c.y << "," << c.u << "," << c.v);
+      Frame f(kind, 16, 2, 0, rng);
+      for (int r = 0; r < 2; ++r) std::fill(f.y().Row(r), f.y().Row(r) + 16, static_cast<uint8_t>(c.y));
+      std::fill(f.u().Row(0), f.u().Row(0) + 8, static_cast<uint8_t>(c.u));
+      std::fill(f.v().Row(0), f.v().Row(0) + 8, static_cast<uint8_t>(c.v));
+      for (GuardedImage* plane : {&f.y(), &f.u(), &f.v()}) plane->Settle();
+      f.ExpectPacked();
+      From(kind).convert(f.FromArgs());
+      EXPECT_TRUE(f.Matches());
+      const int n = BytesPerPixel(kind);
+      for (int x = 0; x < 16; ++x) {
+        const uint8_t* p = f.packed().Row(1) + n * x;
+        ASSERT_EQ(p[0], c.bgr.b);
+        ASSERT_EQ(p[1], c.bgr.g);
+        ASSERT_EQ(p[2], c.bgr.r);
+        if (kind == Packed::kRgb32) {
+          ASSERT_EQ(p[3], 0);
+        }
+      }
+    }
+  }
+}
+
+struct BgrToYuvCase {
+  const char* name;
+  uint8_t b, g, r;
+  int y, u, v;
+};
+
+const BgrToYuvCase kBgrToYuv[] = {
+    {"black", 0, 0, 0, 16, 128, 128},     {"white", 255, 255, 255, 235, 128, 128},
+    {"grey", 128, 128, 128, 126, 128, 128}, {"red", 0, 0, 255, 81, 90, 239},
+    {"green", 0, 255, 0, 144, 54, 34},    {"blue", 255, 0, 0, 40, 239, 110},
+    {"chroma_floors", 0, 1, 0, 16, 127, 127},
+};
+
+TEST_P(SimdYuv, UniformColoursToYuv) {
+  Rng rng(602);
+  for (Packed kind : {Packed::kRgb32, Packed::kRgb24}) {
+    for (const BgrToYuvCase& c : kBgrToYuv) {
+      SCOPED_TRACE(::testing::Message() << To(kind).name << " " << c.name);
+      Frame f(kind, 16, 2, 1, rng);
+      const int n = BytesPerPixel(kind);
+      for (int r = 0; r < 2; ++r) {
+        for (int x = 0; x < 16; ++x) {  // the X byte of 32-bit pixels keeps its random value
+          uint8_t* p = f.packed().Row(r) + n * x;
+          p[0] = c.b;
+          p[1] = c.g;
+          p[2] = c.r;
+        }
+      }
+      f.packed().Settle();
+      f.ExpectPlanes();
+      To(kind).convert(f.ToArgs());
+      EXPECT_TRUE(f.Matches());
+      for (int x = 0; x < 16; ++x) ASSERT_EQ(f.y().Row(x % 2)[x], c.y);
+      for (int k = 0; k < 8; ++k) {
+        ASSERT_EQ(f.u().Row(0)[k], c.u);
+        ASSERT_EQ(f.v().Row(0)[k], c.v);
+      }
+    }
+  }
+}
+
+TEST_P(SimdYuv, OneRedPixelInABlackBlock) {
+  Rng rng(603);
+  for (Packed kind : {Packed::kRgb32, Packed::kRgb24}) {
+    Frame f(kind, 16, 2, 0, rng);
+    const int n = BytesPerPixel(kind);
+    for (int r = 0; r < 2; ++r) std::fill(f.packed().Row(r), f.packed().Row(r) + 16 * n, 0);
+    f.packed().Row(0)[2] = 255;
+    f.packed().Settle();
+    f.ExpectPlanes();
+    To(kind).convert(f.ToArgs());
+    EXPECT_TRUE(f.Matches());
+    EXPECT_EQ(f.y().Row(0)[0], 81);
+    EXPECT_EQ(f.y().Row(0)[1], 16);
+    EXPECT_EQ(f.y().Row(1)[0], 16);
+    EXPECT_EQ(f.u().Row(0)[0], 118);
+    EXPECT_EQ(f.v().Row(0)[0], 155);
+  }
+}
+
+TEST_P(SimdYuv, ChromaMeansRoundHalvesUp) {
+  Rng rng(604);
+  const int cases[][3] = {{100, 101, 101}, {101, 100, 101}, {0, 255, 128}, {254, 255, 255},
+                          {255, 255, 255}, {0, 0, 0}, {77, 77, 77}};
+  for (Packed kind : {Packed::kYuy2, Packed::kUyvy}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << To(kind).name << " " << c[0] << "/" << c[1]);
+      Frame f(kind, 16, 2, 0, rng);
+      const Packed422Bytes at = BytesOf422(kind);
+      for (int r = 0; r < 2; ++r) {
+        for (int k = 0; k < 8; ++k) {
+          f.packed().Row(r)[4 * k + at.u] = static_cast<uint8_t>(c[r]);
+          f.packed().Row(r)[4 * k + at.v] = static_cast<uint8_t>(c[r]);
+        }
+      }
+      f.packed().Settle();
+      f.ExpectPlanes();
+      To(kind).convert(f.ToArgs());
+      EXPECT_TRUE(f.Matches());
+      for (int k = 0; k < 8; ++k) {
+        ASSERT_EQ(f.u().Row(0)[k], c[2]);
+        ASSERT_EQ(f.v().Row(0)[k], c[2]);
+      }
+    }
+  }
+}
+
+// ---- Random frames ----
+
+TEST_P(SimdYuv, EveryWidthUpTo64) {
+  Rng rng(605);
+  for (int w = 1; w <= 64; ++w) CheckAll(w, RandomInt(rng, 1, 9), RandomInt(rng, 0, 1), rng);
+}
+
+TEST_P(SimdYuv, EveryHeightUpTo9AndEveryFlip) {
+  Rng rng(606);
+  for (int h = 1; h <= 9; ++h) {
+    for (int flip : {0, 1, -1, INT_MAX}) CheckAll(RandomInt(rng, 1, 40), h, flip, rng);
+  }
+}
+
+TEST_P(SimdYuv, RealSizes) {
+  Rng rng(607);
+  CheckAll(352, 288, 0, rng);
+  CheckAll(640, 480, 1, rng);
+  CheckAll(1920, 1080, 0, rng);
+  CheckAll(1918, 1079, 1, rng);
+}
+
+TEST_P(SimdYuv, SizesBelowOneTouchNothing) {
+  Rng rng(608);
+  for (auto [w, h] : {std::pair{0, 4}, {4, 0}, {-16, 4}, {16, -2}, {-1, -1}, {INT_MIN, 2}}) {
+    CheckAll(w, h, 0, rng);
+    CheckAll(w, h, 1, rng);
+  }
+}
+
+TEST_P(SimdYuv, RoundTripsThroughPackedKeepThePlanes) {
+  Rng rng(609);
+  for (Packed kind : {Packed::kYuy2, Packed::kUyvy}) {
+    for (auto [w, h] : {std::pair{16, 2}, {37, 5}, {640, 480}}) {
+      SCOPED_TRACE(::testing::Message() << From(kind).name << " " << w << "x" << h);
+      Frame there(kind, w, h, 1, rng), back(kind, w, h, 1, rng);
+      From(kind).convert(there.FromArgs());
+      frame::ToYv12Args args = back.ToArgs();
+      args.packed = there.packed().data();
+      args.packedStride = there.packed().stride();
+      To(kind).convert(args);
+      for (int r = 0; r < there.rows(); ++r) {
+        for (int c = 0; c < there.columns(); ++c) back.y().Expect(r, c) = there.y().Row(r)[c];
+      }
+      for (int j = 0; j < there.rows() / 2; ++j) {
+        for (int k = 0; k < there.columns() / 2; ++k) {
+          back.u().Expect(j, k) = there.u().Row(j)[k];
+          back.v().Expect(j, k) = there.v().Row(j)[k];
+        }
+      }
+      EXPECT_TRUE(back.y().Matches());
+      EXPECT_TRUE(back.u().Matches());
+      EXPECT_TRUE(back.v().Matches());
+    }
+  }
+}
+
+// Floating-point code in the caller keeps working after each converter (MMX code must leave
+// the shared x87 registers empty). long double keeps the arithmetic on the x87 unit.
+TEST_P(SimdYuv, FloatingPointWorksAfterEveryConverter) {
+  Rng rng(610);
+  for (const ToConverter& c : GetParam().to) {
+    Frame f(c.kind, 16, 2, 0, rng);
+    c.convert(f.ToArgs());
+    volatile long double x = 1.25L;
+    EXPECT_EQ(x * 4.0L + 0.5L, 5.5L) << c.name;
+  }
+  for (const FromConverter& c : GetParam().from) {
+    Frame f(c.kind, 16, 2, 0, rng);
+    c.convert(f.FromArgs());
+    volatile long double x = 1.25L;
+    EXPECT_EQ(x * 4.0L + 0.5L, 5.5L) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SimdYuv, ::testing::ValuesIn(Forms()), ParamName());
+
+}  // namespace
+}  // namespace pimconv::test
