@@ -3,6 +3,7 @@
 // faster).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -38,7 +39,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      // With --benchmark_repetitions the fastest repetition counts: on a shared machine the
+      // slower ones measure the neighbours.
+      const auto [it, fresh] = times_.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
+      if (!fresh) it->second = std::min(it->second, run.GetAdjustedRealTime());
     }
   }
 

@@ -1,5 +1,5 @@
-// 24-bit pixels in 32-bit lanes: reading four B, G, R pixels into four lanes, and writing sixteen
-// lanes back as 48 bytes, neither touching a byte beyond the pixels.
+// 24-bit pixels: reading four B, G, R pixels into 32-bit lanes, and writing sixteen pixels from
+// their channel bytes, neither touching a byte beyond the pixels.
 #ifndef PIMCONV_SIMD_PIXELS24_H
 #define PIMCONV_SIMD_PIXELS24_H
 
@@ -21,27 +21,30 @@ inline typename L::V LoadRgb24x4(const uint8_t* s) {
   return L::Or(low, high);
 }
 
-// Four lanes B, G, R, 0 to their 12 bytes at the bottom of the register, zeros above.
+// Sixteen pixels given as their B, G and R bytes (one register each), stored as exactly 48
+// bytes. Each pixel pair's six bytes B G R B G R are three 16-bit words: (B, G) of the even pixel,
+// (R of the even, B of the odd) and (G, R) of the odd pixel. Built word by word, each pair sits
+// in a 64-bit lane with two zero bytes above; eight 8-byte stores 6 bytes apart lay the pairs
+// down, each store's two spare bytes overwritten by the next, and the last store covers the
+// last 8 bytes so that nothing past the 48 bytes is written.
 template <class L>
-inline typename L::V SqueezeRgb24x4(typename L::V px) {
+inline void StoreRgb24x16(uint8_t* d, typename L::V b, typename L::V g, typename L::V r) {
   using V = typename L::V;
-  // Each 64-bit lane: the second pixel moves down one byte onto the first one's zero byte.
-  const V pairs = L::Or(L::And(px, L::Splat64(0x00000000FFFFFFFFull)),
-                        L::template Shr64<8>(L::And(px, L::Splat64(0xFFFFFFFF00000000ull))));
-  // Then the upper 6 bytes move down to follow the lower 6.
-  return L::Or(L::UnpackLo64(pairs, L::Zero()),
-               L::template ShlBytes<6>(L::UnpackHi64(pairs, L::Zero())));
-}
-
-// Sixteen pixels given as four registers of B, G, R, 0 lanes, stored as exactly 48 bytes.
-template <class L>
-inline void StoreRgb24x16(uint8_t* d, const typename L::V (&px)[4]) {
-  using V = typename L::V;
-  const V c0 = SqueezeRgb24x4<L>(px[0]), c1 = SqueezeRgb24x4<L>(px[1]);
-  const V c2 = SqueezeRgb24x4<L>(px[2]), c3 = SqueezeRgb24x4<L>(px[3]);
-  L::Store128(d, L::Or(c0, L::template ShlBytes<12>(c1)));
-  L::Store128(d + 16, L::Or(L::template ShrBytes<4>(c1), L::template ShlBytes<8>(c2)));
-  L::Store128(d + 32, L::Or(L::template ShrBytes<8>(c2), L::template ShlBytes<4>(c3)));
+  const V low = L::Splat16(0x00FF), high = L::Splat16(static_cast<int16_t>(0xFF00));
+  const V evenBG = L::Or(L::And(b, low), L::template Shl16<8>(g));
+  const V evenROddB = L::Or(L::And(r, low), L::And(b, high));
+  const V oddGR = L::Or(L::template Shr16<8>(g), L::And(r, high));
+  const V zero = L::Zero();
+  const V first = L::UnpackLo16(evenBG, evenROddB), second = L::UnpackHi16(evenBG, evenROddB);
+  const V firstGR = L::UnpackLo16(oddGR, zero), secondGR = L::UnpackHi16(oddGR, zero);
+  const V pairs[4] = {L::UnpackLo32(first, firstGR), L::UnpackHi32(first, firstGR),
+                      L::UnpackLo32(second, secondGR), L::UnpackHi32(second, secondGR)};
+  for (int i = 0; i < 4; ++i) {
+    L::Store64(d + 12 * i, pairs[i]);
+    if (i < 3) L::StoreHigh64(d + 12 * i + 6, pairs[i]);
+  }
+  // Bytes 40..47: the last 2 bytes of pair 6, then pair 7.
+  L::Store64(d + 40, L::Or(L::template Shr64<32>(pairs[3]), L::template ShrBytes<6>(pairs[3])));
 }
 
 }  // namespace pimconv::simd

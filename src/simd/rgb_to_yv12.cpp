@@ -18,70 +18,73 @@ constexpr uint64_t Pairs16(int16_t first, int16_t second) {
   return pair | (pair << 32);
 }
 
-// Coefficient pairs for the (B, R) and the (G, X) lanes.
+// Luma weights for the (B, R) and the (G, X) lanes.
 constexpr uint64_t kLumaBR = Pairs16(25, 66), kLumaGX = Pairs16(129, 0);
-constexpr uint64_t kUBR = Pairs16(112, -38), kUGX = Pairs16(-74, 0);
-constexpr uint64_t kVBR = Pairs16(-18, 112), kVGX = Pairs16(-94, 0);
+// The chroma weights add up to 0, so with the block's sums taken as differences from green,
+// (SB - SG, SR - SG), one pair of weights gives each: U = 112 (SB - SG) - 38 (SR - SG) and
+// V = -18 (SB - SG) + 112 (SR - SG), the same integers as the three-term sums.
+constexpr uint64_t kU = Pairs16(112, -38), kV = Pairs16(-18, 112);
 
-// Sixteen pixels of a row into four registers of 32-bit lanes, bytes B, G, R, X.
+// Eight pixels of a row into two registers of 32-bit lanes, bytes B, G, R, X.
 struct Rgb32Pixels {
   static constexpr int kBytes = 4;
   template <class L>
-  static void Load16(const uint8_t* p, typename L::V (&px)[4]) {
-    for (int i = 0; i < 4; ++i) px[i] = L::Load128(p + 16 * i);
+  static void Load8(const uint8_t* p, typename L::V (&px)[2]) {
+    px[0] = L::Load128(p);
+    px[1] = L::Load128(p + 16);
   }
 };
 
 struct Rgb24Pixels {
   static constexpr int kBytes = 3;
   template <class L>
-  static void Load16(const uint8_t* p, typename L::V (&px)[4]) {
-    for (int i = 0; i < 4; ++i) px[i] = LoadRgb24x4<L>(p + 12 * i);
+  static void Load8(const uint8_t* p, typename L::V (&px)[2]) {
+    px[0] = LoadRgb24x4<L>(p);
+    px[1] = LoadRgb24x4<L>(p + 12);
   }
 };
 
-// A weighted sum per 32-bit lane: (B, R) lanes times one pair plus (G, X) lanes times another.
-template <class L>
-inline typename L::V Weigh(typename L::V br, typename L::V gx, uint64_t brWeights,
-                           uint64_t gxWeights) {
-  return L::Add32(L::MulAdd16(br, L::Splat64(brWeights)), L::MulAdd16(gx, L::Splat64(gxWeights)));
-}
 
-// One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples.
+// One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples, taken as
+// two halves of 8 columns so that the working set stays in registers.
 template <class L, class Pixels>
 void RgbToYv12(const frame::ToYv12Args& a) {
   using V = typename L::V;
   frame::ForEachSimdStep(a, [](const auto& rows, std::ptrdiff_t x) {
     const V lowBytes = L::Splat16(0x00FF);
-    V br[2][4], gx[2][4];
-    for (int r = 0; r < 2; ++r) {
-      V px[4], luma[4];
-      Pixels::template Load16<L>(rows.packed[r] + Pixels::kBytes * x, px);
-      for (int i = 0; i < 4; ++i) {
-        br[r][i] = L::And(px[i], lowBytes);
-        gx[r][i] = L::template Shr16<8>(px[i]);
-        luma[i] = L::template Shr32<8>(Weigh<L>(br[r][i], gx[r][i], kLumaBR, kLumaGX));
-      }
-      const V offset = L::Splat16(16);
-      L::Store128(rows.luma[r] + x,
-                  L::PackUSat16(L::Add16(L::PackSat32(luma[0], luma[1]), offset),
-                                L::Add16(L::PackSat32(luma[2], luma[3]), offset)));
-    }
-    // Block sums: the two rows added, then each even pixel with the odd one after it. Two
-    // registers of four blocks each; every sum is at most 1020, so 16 bits hold it.
-    V u[2], v[2];
+    V luma[2][2], u[2], v[2];  // luma[row][half] in 16-bit lanes; u, v per half in 32-bit lanes
     for (int h = 0; h < 2; ++h) {
-      const V br0 = L::Add16(br[0][2 * h], br[1][2 * h]), br1 = L::Add16(br[0][2 * h + 1], br[1][2 * h + 1]);
-      const V gx0 = L::Add16(gx[0][2 * h], gx[1][2 * h]), gx1 = L::Add16(gx[0][2 * h + 1], gx[1][2 * h + 1]);
-      const V brBlock = L::Add16(L::Evens32(br0, br1), L::Odds32(br0, br1));
-      const V gxBlock = L::Add16(L::Evens32(gx0, gx1), L::Odds32(gx0, gx1));
+      V brSum[2], gxSum[2];  // the two rows' (B, R) and (G, X) lanes added, per register
+      for (int r = 0; r < 2; ++r) {
+        V px[2];
+        Pixels::template Load8<L>(rows.packed[r] + Pixels::kBytes * (x + 8 * h), px);
+        V sums[2];
+        for (int i = 0; i < 2; ++i) {
+          const V br = L::And(px[i], lowBytes), gx = L::template Shr16<8>(px[i]);
+          sums[i] = L::template Shr32<8>(L::Add32(L::MulAdd16(br, L::Splat64(kLumaBR)),
+                                                  L::MulAdd16(gx, L::Splat64(kLumaGX))));
+          brSum[i] = r == 0 ? br : L::Add16(brSum[i], br);
+          gxSum[i] = r == 0 ? gx : L::Add16(gxSum[i], gx);
+        }
+        luma[r][h] = L::PackSat32(sums[0], sums[1]);
+      }
+      // Block sums: each even pixel with the odd one after it. Four blocks; every sum is at most
+      // 1020, so 16 bits hold it.
+      const V brBlock = L::Add16(L::Evens32(brSum[0], brSum[1]), L::Odds32(brSum[0], brSum[1]));
+      const V gxBlock = L::Add16(L::Evens32(gxSum[0], gxSum[1]), L::Odds32(gxSum[0], gxSum[1]));
+      const V fromGreen = L::Sub16(brBlock, L::DupEven16(gxBlock));  // within -1020..1020
       // The arithmetic shift floors; the results (-112..111) survive the narrowing unchanged.
-      u[h] = L::template Sra32<10>(Weigh<L>(brBlock, gxBlock, kUBR, kUGX));
-      v[h] = L::template Sra32<10>(Weigh<L>(brBlock, gxBlock, kVBR, kVGX));
+      u[h] = L::template Sra32<10>(L::MulAdd16(fromGreen, L::Splat64(kU)));
+      v[h] = L::template Sra32<10>(L::MulAdd16(fromGreen, L::Splat64(kV)));
     }
-    const V offset = L::Splat16(128);
-    const V planar = L::PackUSat16(L::Add16(L::PackSat32(u[0], u[1]), offset),
-                                   L::Add16(L::PackSat32(v[0], v[1]), offset));
+    const V lumaOffset = L::Splat16(16);
+    for (int r = 0; r < 2; ++r) {
+      L::Store128(rows.luma[r] + x, L::PackUSat16(L::Add16(luma[r][0], lumaOffset),
+                                                  L::Add16(luma[r][1], lumaOffset)));
+    }
+    const V chromaOffset = L::Splat16(128);
+    const V planar = L::PackUSat16(L::Add16(L::PackSat32(u[0], u[1]), chromaOffset),
+                                   L::Add16(L::PackSat32(v[0], v[1]), chromaOffset));
     L::Store64(rows.u + x / 2, planar);
     L::StoreHigh64(rows.v + x / 2, planar);
   });

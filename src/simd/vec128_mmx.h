@@ -55,6 +55,10 @@ struct MmxVec {
     return {_mm_srli_si64(a.lo, N), _mm_srli_si64(a.hi, N)};
   }
   template <int N>
+  static V Shl16(V a) {
+    return {_mm_slli_pi16(a.lo, N), _mm_slli_pi16(a.hi, N)};
+  }
+  template <int N>
   static V Shr16(V a) {
     return {_mm_srli_pi16(a.lo, N), _mm_srli_pi16(a.hi, N)};
   }
@@ -111,10 +115,18 @@ struct MmxVec {
   static V PackSat32(V a, V b) { return {_mm_packs_pi32(a.lo, a.hi), _mm_packs_pi32(b.lo, b.hi)}; }
   static V PackUSat16(V a, V b) { return {_mm_packs_pu16(a.lo, a.hi), _mm_packs_pu16(b.lo, b.hi)}; }
 
+  static V DupEven16(V a) {
+    const __m64 mask = _mm_set1_pi32(0xFFFF);
+    const __m64 lo = _mm_and_si64(a.lo, mask), hi = _mm_and_si64(a.hi, mask);
+    return {_mm_or_si64(lo, _mm_slli_pi32(lo, 16)), _mm_or_si64(hi, _mm_slli_pi32(hi, 16))};
+  }
+
   static V UnpackLo8(V a, V b) { return {_mm_unpacklo_pi8(a.lo, b.lo), _mm_unpackhi_pi8(a.lo, b.lo)}; }
   static V UnpackHi8(V a, V b) { return {_mm_unpacklo_pi8(a.hi, b.hi), _mm_unpackhi_pi8(a.hi, b.hi)}; }
   static V UnpackLo16(V a, V b) { return {_mm_unpacklo_pi16(a.lo, b.lo), _mm_unpackhi_pi16(a.lo, b.lo)}; }
   static V UnpackHi16(V a, V b) { return {_mm_unpacklo_pi16(a.hi, b.hi), _mm_unpackhi_pi16(a.hi, b.hi)}; }
+  static V UnpackLo32(V a, V b) { return {_mm_unpacklo_pi32(a.lo, b.lo), _mm_unpackhi_pi32(a.lo, b.lo)}; }
+  static V UnpackHi32(V a, V b) { return {_mm_unpacklo_pi32(a.hi, b.hi), _mm_unpackhi_pi32(a.hi, b.hi)}; }
   static V UnpackLo64(V a, V b) { return {a.lo, b.lo}; }
   static V UnpackHi64(V a, V b) { return {a.hi, b.hi}; }
   static V Evens32(V a, V b) { return {_mm_unpacklo_pi32(a.lo, a.hi), _mm_unpacklo_pi32(b.lo, b.hi)}; }

@@ -79,6 +79,10 @@ struct PortableVec {
   }
   // Shifts of each 16- or 32-bit lane: logical (Shr) or arithmetic (Sra).
   template <int N>
+  static V Shl16(V a) {
+    return Map<uint16_t>(a, a, [](int64_t x, int64_t) { return x << N; });
+  }
+  template <int N>
   static V Shr16(V a) {
     return Map<uint16_t>(a, a, [](int64_t x, int64_t) { return x >> N; });
   }
@@ -163,10 +167,19 @@ struct PortableVec {
     }
     return r;
   }
+  // Each even 16-bit lane copied into the odd lane above it.
+  static V DupEven16(V a) {
+    V r = a;
+    for (int i = 0; i < 8; i += 2) SetLane<uint16_t>(r, i + 1, Lane<uint16_t>(a, i));
+    return r;
+  }
+
   static V UnpackLo8(V a, V b) { return Interleave<uint8_t>(a, b, 0); }
   static V UnpackHi8(V a, V b) { return Interleave<uint8_t>(a, b, 8); }
   static V UnpackLo16(V a, V b) { return Interleave<uint16_t>(a, b, 0); }
   static V UnpackHi16(V a, V b) { return Interleave<uint16_t>(a, b, 4); }
+  static V UnpackLo32(V a, V b) { return Interleave<uint32_t>(a, b, 0); }
+  static V UnpackHi32(V a, V b) { return Interleave<uint32_t>(a, b, 2); }
   static V UnpackLo64(V a, V b) { return {{a.half[0], b.half[0]}}; }
   static V UnpackHi64(V a, V b) { return {{a.half[1], b.half[1]}}; }
   // The even-numbered (Evens) or odd-numbered (Odds) 32-bit lanes of a, then those of b.

@@ -18,9 +18,7 @@ struct Sse2Vec {
   static V Load64(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
   static V Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void Store64(uint8_t* p, V a) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a); }
-  static void StoreHigh64(uint8_t* p, V a) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_unpackhi_epi64(a, a));
-  }
+  static void StoreHigh64(uint8_t* p, V a) { _mm_storeh_pd(reinterpret_cast<double*>(p), _mm_castsi128_pd(a)); }
   static void Store128(uint8_t* p, V a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a); }
 
   static V And(V a, V b) { return _mm_and_si128(a, b); }
@@ -33,6 +31,10 @@ struct Sse2Vec {
   template <int N>
   static V Shr64(V a) {
     return _mm_srli_epi64(a, N);
+  }
+  template <int N>
+  static V Shl16(V a) {
+    return _mm_slli_epi16(a, N);
   }
   template <int N>
   static V Shr16(V a) {
@@ -65,17 +67,26 @@ struct Sse2Vec {
   static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
   static V AddSat16(V a, V b) { return _mm_adds_epi16(a, b); }
   static V SubSat16(V a, V b) { return _mm_subs_epi16(a, b); }
-  static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+  // The builtin keeps pmullw: the generic product that _mm_mullo_epi16 spells is strength-reduced
+  // into longer runs of shifts and adds when one factor is a constant.
+  static V MulLo16(V a, V b) { return reinterpret_cast<V>(__builtin_ia32_pmullw128(reinterpret_cast<__v8hi>(a), reinterpret_cast<__v8hi>(b))); }
   static V MulAdd16(V a, V b) { return _mm_madd_epi16(a, b); }
   static V AvgU8(V a, V b) { return _mm_avg_epu8(a, b); }
 
   static V PackSat32(V a, V b) { return _mm_packs_epi32(a, b); }
   static V PackUSat16(V a, V b) { return _mm_packus_epi16(a, b); }
 
+  // Each even 16-bit lane copied into the odd lane above it.
+  static V DupEven16(V a) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
+  }
+
   static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
   static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
   static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
   static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+  static V UnpackLo32(V a, V b) { return _mm_unpacklo_epi32(a, b); }
+  static V UnpackHi32(V a, V b) { return _mm_unpackhi_epi32(a, b); }
   static V UnpackLo64(V a, V b) { return _mm_unpacklo_epi64(a, b); }
   static V UnpackHi64(V a, V b) { return _mm_unpackhi_epi64(a, b); }
   // One shuffle each (shufps works on any 32-bit lanes, not only floats).

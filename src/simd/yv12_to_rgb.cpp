@@ -12,20 +12,27 @@ namespace pimconv::simd {
 
 namespace {
 
-// Sixteen pixels of a row, given as four registers of B, G, R, 0 lanes.
+// Sixteen pixels of a row, given as their B, G and R bytes: as B, G, R, 0 ...
 struct Rgb32Pixels {
   static constexpr int kBytes = 4;
   template <class L>
-  static void Store16(uint8_t* p, const typename L::V (&px)[4]) {
-    for (int i = 0; i < 4; ++i) L::Store128(p + 16 * i, px[i]);
+  static void Store16(uint8_t* p, typename L::V b, typename L::V g, typename L::V r) {
+    const typename L::V zero = L::Zero();
+    const typename L::V bgLeft = L::UnpackLo8(b, g), bgRight = L::UnpackHi8(b, g);
+    const typename L::V rLeft = L::UnpackLo8(r, zero), rRight = L::UnpackHi8(r, zero);
+    L::Store128(p, L::UnpackLo16(bgLeft, rLeft));
+    L::Store128(p + 16, L::UnpackHi16(bgLeft, rLeft));
+    L::Store128(p + 32, L::UnpackLo16(bgRight, rRight));
+    L::Store128(p + 48, L::UnpackHi16(bgRight, rRight));
   }
 };
 
+// ... or as B, G, R.
 struct Rgb24Pixels {
   static constexpr int kBytes = 3;
   template <class L>
-  static void Store16(uint8_t* p, const typename L::V (&px)[4]) {
-    StoreRgb24x16<L>(p, px);
+  static void Store16(uint8_t* p, typename L::V b, typename L::V g, typename L::V r) {
+    StoreRgb24x16<L>(p, b, g, r);
   }
 };
 
@@ -65,15 +72,10 @@ void Yv12ToRgb(const frame::FromYv12Args& a) {
       const V y = L::Load128(rows.luma[r] + x);
       const V luma[2] = {L::MulLo16(L::UnpackLo8(y, zero), L::Splat16(74)),
                          L::MulLo16(L::UnpackHi8(y, zero), L::Splat16(74))};
-      const V b = Channel<L>(luma, blue, L::AddSat16);
-      const V g = Channel<L>(luma, green, L::SubSat16);
-      const V rd = Channel<L>(luma, red, L::AddSat16);
-      // Bytes to pixels B, G, R, 0.
-      const V bgLeft = L::UnpackLo8(b, g), bgRight = L::UnpackHi8(b, g);
-      const V rLeft = L::UnpackLo8(rd, zero), rRight = L::UnpackHi8(rd, zero);
-      const V px[4] = {L::UnpackLo16(bgLeft, rLeft), L::UnpackHi16(bgLeft, rLeft),
-                       L::UnpackLo16(bgRight, rRight), L::UnpackHi16(bgRight, rRight)};
-      Pixels::template Store16<L>(rows.packed[r] + Pixels::kBytes * x, px);
+      Pixels::template Store16<L>(rows.packed[r] + Pixels::kBytes * x,
+                                  Channel<L>(luma, blue, L::AddSat16),
+                                  Channel<L>(luma, green, L::SubSat16),
+                                  Channel<L>(luma, red, L::AddSat16));
     }
   });
   L::Finish();
