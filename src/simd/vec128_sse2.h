@@ -18,7 +18,10 @@ struct Sse2Vec {
   static V Load64(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
   static V Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void Store64(uint8_t* p, V a) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a); }
-  static void StoreHigh64(uint8_t* p, V a) { _mm_storeh_pd(reinterpret_cast<double*>(p), _mm_castsi128_pd(a)); }
+  // movhps: one instruction, and (unlike _mm_storeh_pd) no aligned double behind it.
+  static void StoreHigh64(uint8_t* p, V a) {
+    _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(a));
+  }
   static void Store128(uint8_t* p, V a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a); }
 
   static V And(V a, V b) { return _mm_and_si128(a, b); }
