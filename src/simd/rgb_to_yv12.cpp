@@ -2,8 +2,8 @@
 // truncated, chroma per 2 x 2 block from the block's channel sums, floored.
 //
 // The pixels' bytes B, G, R, X are taken as 16-bit words (G << 8 | B) and (X << 8 | R): masking
-// the low bytes gives lanes B, R and shifting gives G, X, so one multiply-add of each against a
-// coefficient pair forms a pixel's weighted sum in one 32-bit lane (X always meets weight 0).
+// the low bytes gives lanes (B, R), so one multiply-add forms 25 B + 66 R of a pixel in a 32-bit
+// lane; shifting and masking gives G alone. X is never used.
 #include "pimconv.h"
 #include "simd/pixels24.h"
 #include "simd/vec128.h"
@@ -18,8 +18,8 @@ constexpr uint64_t Pairs16(int16_t first, int16_t second) {
   return pair | (pair << 32);
 }
 
-// Luma weights for the (B, R) and the (G, X) lanes.
-constexpr uint64_t kLumaBR = Pairs16(25, 66), kLumaGX = Pairs16(129, 0);
+// Luma weights for the (B, R) lanes; green's weight 129 goes on its own.
+constexpr uint64_t kLumaBR = Pairs16(25, 66);
 // The chroma weights add up to 0, so with the block's sums taken as differences from green,
 // (SB - SG, SR - SG), one pair of weights gives each: U = 112 (SB - SG) - 38 (SR - SG) and
 // V = -18 (SB - SG) + 112 (SR - SG), the same integers as the three-term sums.
@@ -44,35 +44,37 @@ struct Rgb24Pixels {
   }
 };
 
-
 // One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples, taken as
 // two halves of 8 columns so that the working set stays in registers.
 template <class L, class Pixels>
 void RgbToYv12(const frame::ToYv12Args& a) {
   using V = typename L::V;
   frame::ForEachSimdStep(a, [](const auto& rows, std::ptrdiff_t x) {
-    const V lowBytes = L::Splat16(0x00FF);
+    const V lowBytes = L::Splat16(0x00FF), lowWords = L::Splat64(0x0000FFFF0000FFFFull);
     V luma[2][2], u[2], v[2];  // luma[row][half] in 16-bit lanes; u, v per half in 32-bit lanes
     for (int h = 0; h < 2; ++h) {
-      V brSum[2], gxSum[2];  // the two rows' (B, R) and (G, X) lanes added, per register
+      V brSum[2], greenSum;  // the two rows' (B, R) lanes and green lanes added
       for (int r = 0; r < 2; ++r) {
-        V px[2];
+        V px[2], br[2], green[2];
         Pixels::template Load8<L>(rows.packed[r] + Pixels::kBytes * (x + 8 * h), px);
-        V sums[2];
         for (int i = 0; i < 2; ++i) {
-          const V br = L::And(px[i], lowBytes), gx = L::template Shr16<8>(px[i]);
-          sums[i] = L::template Shr32<8>(L::Add32(L::MulAdd16(br, L::Splat64(kLumaBR)),
-                                                  L::MulAdd16(gx, L::Splat64(kLumaGX))));
-          brSum[i] = r == 0 ? br : L::Add16(brSum[i], br);
-          gxSum[i] = r == 0 ? gx : L::Add16(gxSum[i], gx);
+          br[i] = L::And(px[i], lowBytes);
+          green[i] = L::And(L::template Shr16<8>(px[i]), lowWords);
+          brSum[i] = r == 0 ? br[i] : L::Add16(brSum[i], br[i]);
         }
-        luma[r][h] = L::PackSat32(sums[0], sums[1]);
+        // Eight pixels in 16-bit lanes: 25 B + 66 R is at most 23205 and the whole sum at most
+        // 56100, so wrapping 16-bit lanes hold it exactly as an unsigned number.
+        const V blueRed = L::PackSat32(L::MulAdd16(br[0], L::Splat64(kLumaBR)),
+                                       L::MulAdd16(br[1], L::Splat64(kLumaBR)));
+        const V green16 = L::PackSat32(green[0], green[1]);
+        luma[r][h] = L::template Shr16<8>(L::Add16(blueRed, L::MulLo16(green16, L::Splat16(129))));
+        greenSum = r == 0 ? green16 : L::Add16(greenSum, green16);
       }
       // Block sums: each even pixel with the odd one after it. Four blocks; every sum is at most
       // 1020, so 16 bits hold it.
       const V brBlock = L::Add16(L::Evens32(brSum[0], brSum[1]), L::Odds32(brSum[0], brSum[1]));
-      const V gxBlock = L::Add16(L::Evens32(gxSum[0], gxSum[1]), L::Odds32(gxSum[0], gxSum[1]));
-      const V fromGreen = L::Sub16(brBlock, L::DupEven16(gxBlock));  // within -1020..1020
+      const V greenBlock = L::MulAdd16(greenSum, L::Splat16(1));  // (SG, 0) per block
+      const V fromGreen = L::Sub16(brBlock, L::DupEven16(greenBlock));  // within -1020..1020
       // The arithmetic shift floors; the results (-112..111) survive the narrowing unchanged.
       u[h] = L::template Sra32<10>(L::MulAdd16(fromGreen, L::Splat64(kU)));
       v[h] = L::template Sra32<10>(L::MulAdd16(fromGreen, L::Splat64(kV)));
