@@ -70,9 +70,16 @@ struct Sse2Vec {
   static V Add32(V a, V b) { return _mm_add_epi32(a, b); }
   static V AddSat16(V a, V b) { return _mm_adds_epi16(a, b); }
   static V SubSat16(V a, V b) { return _mm_subs_epi16(a, b); }
-  // The builtin keeps pmullw: the generic product that _mm_mullo_epi16 spells is strength-reduced
-  // into longer runs of shifts and adds when one factor is a constant.
-  static V MulLo16(V a, V b) { return reinterpret_cast<V>(__builtin_ia32_pmullw128(reinterpret_cast<__v8hi>(a), reinterpret_cast<__v8hi>(b))); }
+#if defined(__GNUC__) && !defined(__clang__)
+  // GCC spells _mm_mullo_epi16 as a generic product and, with a constant factor, turns it into
+  // longer runs of shifts and adds; its builtin keeps the one pmullw.
+  static V MulLo16(V a, V b) {
+    return reinterpret_cast<V>(
+        __builtin_ia32_pmullw128(reinterpret_cast<__v8hi>(a), reinterpret_cast<__v8hi>(b)));
+  }
+#else
+  static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
+#endif
   static V MulAdd16(V a, V b) { return _mm_madd_epi16(a, b); }
   static V AvgU8(V a, V b) { return _mm_avg_epu8(a, b); }
 
