@@ -109,6 +109,19 @@ void ForEachSimdStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
   });
 }
 
+// The same area with the rows of each pair taken one after the other: fn(rows, r, column) for
+// r = 0 over the padded width, then r = 1. Kernels whose two rows share only the chroma they
+// read then write a single stream at a time, which is measurably faster.
+template <class PackedByte, class PlaneByte, class Fn>
+void ForEachSimdRowStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
+  const int32_t columns = SimdColumns(a.width);
+  ForEachRowPair(a, columns, [&](const RowPair<PackedByte, PlaneByte>& rows) {
+    for (int r = 0; r < 2; ++r) {
+      for (int32_t x = 0; x < columns; x += kSimdStep) fn(rows, r, static_cast<std::ptrdiff_t>(x));
+    }
+  });
+}
+
 }  // namespace pimconv::frame
 
 #endif

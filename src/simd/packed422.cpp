@@ -52,17 +52,17 @@ void PackedToYv12(const frame::ToYv12Args& a) {
   L::Finish();
 }
 
+// One step: 16 pixels of one row, from 16 luma bytes and the 8 U and 8 V samples its row pair
+// shares (read again for the second row, from cache).
 template <class L, class Layout>
 void Yv12ToPacked(const frame::FromYv12Args& a) {
   using V = typename L::V;
-  frame::ForEachSimdStep(a, [](const auto& rows, std::ptrdiff_t x) {
+  frame::ForEachSimdRowStep(a, [](const auto& rows, int r, std::ptrdiff_t x) {
     const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2), L::Load64(rows.v + x / 2));
-    for (int r = 0; r < 2; ++r) {
-      const V luma = L::Load128(rows.luma[r] + x);
-      uint8_t* p = rows.packed[r] + 2 * x;
-      L::Store128(p, Layout::InterleaveLo(luma, uv));
-      L::Store128(p + 16, Layout::InterleaveHi(luma, uv));
-    }
+    const V luma = L::Load128(rows.luma[r] + x);
+    uint8_t* p = rows.packed[r] + 2 * x;
+    L::Store128(p, Layout::InterleaveLo(luma, uv));
+    L::Store128(p + 16, Layout::InterleaveHi(luma, uv));
   });
   L::Finish();
 }
