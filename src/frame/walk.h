@@ -110,8 +110,8 @@ void ForEachSimdStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
 }
 
 // The same area with the rows of each pair taken one after the other: fn(rows, r, column) for
-// r = 0 over the padded width, then r = 1. Kernels whose two rows share only the chroma they
-// read then write a single stream at a time, which is measurably faster.
+// r = 0 over the padded width, then r = 1. A kernel that writes fewer streams at a time this way
+// is measurably faster, even where it reads a row or the chroma once more, from cache.
 template <class PackedByte, class PlaneByte, class Fn>
 void ForEachSimdRowStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
   const int32_t columns = SimdColumns(a.width);

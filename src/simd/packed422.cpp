@@ -28,23 +28,23 @@ struct LumaHigh {
   static V InterleaveHi(V luma, V chroma) { return L::UnpackHi8(chroma, luma); }
 };
 
-// One step: 16 pixels (32 packed bytes) of both rows. Averaging the packed bytes of the two rows
-// before separating them gives the chroma means; the averaged luma bytes are not used.
+// One step: 16 pixels (32 packed bytes) of one row. The first row of a pair gives its luma; the
+// second gives its luma and, with the first row read again (from cache), the chroma means:
+// averaging the packed bytes of the two rows before separating them gives those means, the
+// averaged luma bytes are not used. Two passes over a pair, each with fewer streams to write,
+// measure faster than one.
 template <class L, class Layout>
 void PackedToYv12(const frame::ToYv12Args& a) {
   using V = typename L::V;
-  frame::ForEachSimdStep(a, [](const auto& rows, std::ptrdiff_t x) {
-    V words[2][2];
-    for (int r = 0; r < 2; ++r) {
-      const uint8_t* p = rows.packed[r] + 2 * x;
-      words[r][0] = L::Load128(p);
-      words[r][1] = L::Load128(p + 16);
-      L::Store128(rows.luma[r] + x,
-                  L::PackUSat16(Layout::Luma(words[r][0]), Layout::Luma(words[r][1])));
-    }
+  frame::ForEachSimdRowStep(a, [](const auto& rows, int r, std::ptrdiff_t x) {
+    const uint8_t* p = rows.packed[r] + 2 * x;
+    const V words[2] = {L::Load128(p), L::Load128(p + 16)};
+    L::Store128(rows.luma[r] + x, L::PackUSat16(Layout::Luma(words[0]), Layout::Luma(words[1])));
+    if (r == 0) return;
+    const uint8_t* above = rows.packed[0] + 2 * x;
     // U0 V0 U1 V1 ... U7 V7, then split into U0..U7 and V0..V7.
-    const V uv = L::PackUSat16(Layout::Chroma(L::AvgU8(words[0][0], words[1][0])),
-                               Layout::Chroma(L::AvgU8(words[0][1], words[1][1])));
+    const V uv = L::PackUSat16(Layout::Chroma(L::AvgU8(L::Load128(above), words[0])),
+                               Layout::Chroma(L::AvgU8(L::Load128(above + 16), words[1])));
     const V planar = L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
     L::Store64(rows.u + x / 2, planar);
     L::StoreHigh64(rows.v + x / 2, planar);
