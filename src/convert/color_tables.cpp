@@ -20,11 +20,11 @@ void FillTable(int32_t (&table)[256], int32_t zeroIndex, int32_t multiplier) {
 }  // namespace
 
 void BuildColorTables() {
-  FillTable(g_colorTables.y, 16, 9535);
-  FillTable(g_colorTables.vr, 128, 13074);
-  FillTable(g_colorTables.vg, 128, 6660);
-  FillTable(g_colorTables.ug, 128, 3203);
-  FillTable(g_colorTables.ub, 128, 16531);
+  FillTable(g_colorTables.y, kLumaZero, kYFactor);
+  FillTable(g_colorTables.vr, kChromaZero, kVrFactor);
+  FillTable(g_colorTables.vg, kChromaZero, kVgFactor);
+  FillTable(g_colorTables.ug, kChromaZero, kUgFactor);
+  FillTable(g_colorTables.ub, kChromaZero, kUbFactor);
 }
 
 // Whoever links the tables links the step that fills them (matters for the static library).

@@ -11,6 +11,12 @@ namespace pimconv {
 // 0 for a negative value, 255 for one above 255, the value itself otherwise.
 inline int32_t ClampByte(int32_t x) { return std::min(std::max(x, 0), 255); }
 
+// The multipliers behind the tables. Every entry is an exact product, so a kernel may form the
+// same sums by multiplying instead of looking up.
+constexpr int32_t kLumaZero = 16, kChromaZero = 128;
+constexpr int32_t kYFactor = 9535, kVrFactor = 13074, kVgFactor = 6660, kUgFactor = 3203,
+                  kUbFactor = 16531;
+
 struct ColorTables {
   int32_t y[256];   // (i - 16) x 9535
   int32_t vr[256];  // (i - 128) x 13074

@@ -1,5 +1,6 @@
 // YV12 to packed RGB (three 32-bit byte orders, RGB555, RGB565) in plain code: one kernel over
-// blocks of 2 x 2 pixels and the 13-bit table sums, with a pixel writer per destination layout.
+// the 13-bit table sums, with a pixel writer per destination layout.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,47 +13,118 @@ namespace pimconv {
 
 namespace {
 
-// A writer takes the channel sums of one row's pixels from left to right and stores them from the
-// row's start; Flush() ends the row.
+// Pixels per run: the kernel forms the channel values of a run of pixels in one row, then hands
+// the run to the row's writer. Every loop over a run is free of lookups and dependencies, so the
+// compiler vectorises it; only the 16-bit carries stay serial.
+constexpr int32_t kRunPixels = 128;
 
-// 32-bit pixels: each sum through ClampFix13 to the byte positions of red, green and blue, 255
-// in the fourth byte, built as one little-endian word and stored whole. The sums of a run of
-// pixels are held back and written together: the lookups that form them stay scalar, while the
-// clamping and packing of a run vectorise.
+// One row's run: each pixel's channel sum divided by 8192 and rounded down (an arithmetic shift),
+// before any carry or clamp. The sums stay below 2^23 in magnitude, so the quotients fit 16 bits.
+struct Quotients {
+  int16_t red[kRunPixels], green[kRunPixels], blue[kRunPixels];
+};
+
+// The sums are formed in 16-bit lanes, exactly. Eight times a sum, 8S = 65536 x high + low with
+// low in 0..65535, has high = S >> 13; each term 8 x (index - zero) x factor is such a pair from a
+// 16 x 16-bit product, and two pairs add as their highs plus the carry out of their lows.
+struct Split {
+  int16_t high;
+  uint16_t low;
+};
+
+// (8 x (index - zero)) x factor, for an 8-bit index: the scaled index and every factor fit 16 bits.
+inline Split Product(int32_t index, int32_t zero, int32_t factor) {
+  const int16_t a = static_cast<int16_t>(8 * (index - zero));
+  const int16_t f = static_cast<int16_t>(factor);
+  // Two separate expressions, which the compiler maps onto a high-half and a low-half multiply.
+  return {static_cast<int16_t>((a * f) >> 16), static_cast<uint16_t>(a * f)};
+}
+
+inline Split Add(Split x, Split y) {
+  const uint16_t low = static_cast<uint16_t>(x.low + y.low);
+  return {static_cast<int16_t>(x.high + y.high + (low < x.low)), low};
+}
+
+// The chroma terms of a run, each block's value repeated for both of its pixels so that the
+// per-pixel loop runs straight.
+struct SplitTerms {
+  int16_t high[kRunPixels];
+  uint16_t low[kRunPixels];
+
+  void Put(int32_t i, Split term) {
+    high[i] = high[i + 1] = term.high;
+    low[i] = low[i + 1] = term.low;
+  }
+  Split At(int32_t i) const { return {high[i], low[i]}; }
+};
+
+// Added to each channel's luma term: TableVR[V], -(TableVG[V] + TableUG[U]) and TableUB[U].
+struct ChromaRun {
+  SplitTerms red, green, blue;
+};
+
+void FillChroma(const uint8_t* __restrict u, const uint8_t* __restrict v,
+                ChromaRun& __restrict chroma, int32_t blocks) {
+  for (int32_t k = 0; k < blocks; ++k) {
+    chroma.red.Put(2 * k, Product(v[k], kChromaZero, kVrFactor));
+    chroma.green.Put(2 * k, Add(Product(v[k], kChromaZero, -kVgFactor),
+                                Product(u[k], kChromaZero, -kUgFactor)));
+    chroma.blue.Put(2 * k, Product(u[k], kChromaZero, kUbFactor));
+  }
+}
+
+void FillQuotients(const uint8_t* __restrict luma, const ChromaRun& __restrict chroma,
+                   Quotients& __restrict q, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    const Split y = Product(luma[i], kLumaZero, kYFactor);
+    q.red[i] = Add(y, chroma.red.At(i)).high;
+    q.green[i] = Add(y, chroma.green.At(i)).high;
+    q.blue[i] = Add(y, chroma.blue.At(i)).high;
+  }
+}
+
+// A writer takes one row's quotients run by run, from left to right, and stores the pixels from
+// the row's start.
+
+// 32-bit pixels: each quotient clamped to a byte (what ClampFix13 gives for the sum) at the byte
+// positions of red, green and blue, 255 in the fourth byte. Each pixel is stored as two
+// little-endian 16-bit halves: the compiler builds and interleaves those in 16-bit lanes, where
+// whole words would cost it widening and single bytes would leave it scattering.
 template <int R, int G, int B, int X>
 class Rgb32Writer {
  public:
   explicit Rgb32Writer(uint8_t* row) : next_(row) {}
 
-  void Put(const ChannelSums& s) {
-    red_[count_] = s.red;
-    green_[count_] = s.green;
-    blue_[count_] = s.blue;
-    if (++count_ == kRunPixels) Flush();
-  }
-
-  void Flush() {
-    PutRun(next_, red_, green_, blue_, count_);
-    next_ += 4 * static_cast<std::ptrdiff_t>(count_);
-    count_ = 0;
+  void Put(const Quotients& q, int32_t n) {
+    PutRun(next_, q.red, q.green, q.blue, n);
+    next_ += 4 * static_cast<std::ptrdiff_t>(n);
   }
 
  private:
-  static constexpr int32_t kRunPixels = 64;
-
-  static void PutRun(uint8_t* __restrict out, const int32_t* __restrict red,
-                     const int32_t* __restrict green, const int32_t* __restrict blue, int32_t n) {
+  static void PutRun(uint8_t* __restrict out, const int16_t* __restrict red,
+                     const int16_t* __restrict green, const int16_t* __restrict blue, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-      const uint32_t word = uint32_t{ClampFix13(red[i])} << (8 * R) |
-                            uint32_t{ClampFix13(green[i])} << (8 * G) |
-                            uint32_t{ClampFix13(blue[i])} << (8 * B) | uint32_t{255} << (8 * X);
-      frame::StoreLe32(out + 4 * i, word);
+      const uint16_t r = Byte(red[i]), g = Byte(green[i]), b = Byte(blue[i]);
+      frame::StoreLe16(out + 4 * i, Half<0>(r, g, b));
+      frame::StoreLe16(out + 4 * i + 2, Half<1>(r, g, b));
     }
   }
 
+  static uint16_t Byte(int16_t quotient) { return static_cast<uint16_t>(ClampByte(quotient)); }
+
+  // Bytes 2h and 2h + 1 of the pixel.
+  template <int H>
+  static uint16_t Half(uint16_t r, uint16_t g, uint16_t b) {
+    return static_cast<uint16_t>(Place<R, H>(r) | Place<G, H>(g) | Place<B, H>(b) |
+                                 Place<X, H>(255));
+  }
+
+  template <int Position, int H>
+  static uint16_t Place(uint16_t byte) {
+    return Position / 2 == H ? static_cast<uint16_t>(byte << (8 * (Position % 2))) : 0;
+  }
+
   uint8_t* next_;
-  int32_t count_ = 0;
-  int32_t red_[kRunPixels], green_[kRunPixels], blue_[kRunPixels];
 };
 
 // 16-bit words with a carry per channel along the row: what one pixel drops from a channel (the
@@ -63,20 +135,20 @@ class CarryingRgb16Writer {
  public:
   explicit CarryingRgb16Writer(uint8_t* row) : next_(row) {}
 
-  void Put(const ChannelSums& s) {
-    const int32_t red = Channel(s.red, red_);
-    const int32_t green = Channel(s.green, green_);
-    const int32_t blue = Channel(s.blue, blue_);
-    frame::StoreLe16(next_, Packing::Pack(red, green, blue));
-    next_ += 2;
+  void Put(const Quotients& q, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t red = Channel(q.red[i], red_);
+      const int32_t green = Channel(q.green[i], green_);
+      const int32_t blue = Channel(q.blue[i], blue_);
+      frame::StoreLe16(next_, Packing::Pack(red, green, blue));
+      next_ += 2;
+    }
   }
 
-  void Flush() {}
-
  private:
-  // Shift first, then add the carry, then clamp.
-  static int32_t Channel(int32_t sum, int32_t& carry) {
-    const int32_t value = (sum >> 13) + carry;
+  // The quotient (the shifted sum), then the carry added, then the clamp.
+  static int32_t Channel(int32_t quotient, int32_t& carry) {
+    const int32_t value = quotient + carry;
     carry = value & 7;
     return ClampByte(value);
   }
@@ -97,25 +169,22 @@ struct Rgb565Packing {
   }
 };
 
-// The chroma terms are looked up once per block and shared by its four pixels; each pixel then
-// costs one luma lookup and three additions before its writer.
+// The chroma parts are formed once per run and shared by both rows of the pair.
 template <class Writer>
 void Yv12ToRgb(const frame::FromYv12Args& a) {
   const int32_t columns = frame::PlainColumns(a.width);
   frame::ForEachRowPair(a, columns, [columns](const auto& rows) {
     Writer top(rows.packed[0]), bottom(rows.packed[1]);
-    const uint8_t* lumaTop = rows.luma[0];
-    const uint8_t* lumaBottom = rows.luma[1];
-    for (int32_t k = 0; k < columns / 2; ++k) {
-      const int32_t x = 2 * k;
-      const ChromaTerms chroma = ChromaTerms::Of(rows.u[k], rows.v[k]);
-      top.Put(ChannelSums::Of(lumaTop[x], chroma));
-      top.Put(ChannelSums::Of(lumaTop[x + 1], chroma));
-      bottom.Put(ChannelSums::Of(lumaBottom[x], chroma));
-      bottom.Put(ChannelSums::Of(lumaBottom[x + 1], chroma));
+    ChromaRun chroma;
+    Quotients q;
+    for (int32_t x = 0; x < columns; x += kRunPixels) {
+      const int32_t n = std::min(kRunPixels, columns - x);
+      FillChroma(rows.u + x / 2, rows.v + x / 2, chroma, n / 2);
+      FillQuotients(rows.luma[0] + x, chroma, q, n);
+      top.Put(q, n);
+      FillQuotients(rows.luma[1] + x, chroma, q, n);
+      bottom.Put(q, n);
     }
-    top.Flush();
-    bottom.Flush();
   });
 }
 
