@@ -130,31 +130,52 @@ class Rgb32Writer {
 // 16-bit words with a carry per channel along the row: what one pixel drops from a channel (the
 // low three bits of its value before clamping, negative values included) is added to the same
 // channel of the next pixel. A writer lives for one row, so every row starts with zero carries.
+//
+// The carry into a pixel is the sum of all quotients to its left, modulo 8: each carry is the
+// previous one plus a quotient, kept modulo 8. So only a running sum is serial (one addition per
+// channel and pixel, wrapping at 16 bits, which keeps it modulo 8); adding the carries, clamping
+// and packing run vectorised over the run.
 template <class Packing>
 class CarryingRgb16Writer {
  public:
   explicit CarryingRgb16Writer(uint8_t* row) : next_(row) {}
 
   void Put(const Quotients& q, int32_t n) {
+    RunningSums before;
     for (int32_t i = 0; i < n; ++i) {
-      const int32_t red = Channel(q.red[i], red_);
-      const int32_t green = Channel(q.green[i], green_);
-      const int32_t blue = Channel(q.blue[i], blue_);
-      frame::StoreLe16(next_, Packing::Pack(red, green, blue));
-      next_ += 2;
+      before.red[i] = red_;
+      before.green[i] = green_;
+      before.blue[i] = blue_;
+      red_ = static_cast<uint16_t>(red_ + q.red[i]);
+      green_ = static_cast<uint16_t>(green_ + q.green[i]);
+      blue_ = static_cast<uint16_t>(blue_ + q.blue[i]);
     }
+    PutRun(next_, q, before, n);
+    next_ += 2 * static_cast<std::ptrdiff_t>(n);
   }
 
  private:
+  // Each pixel's running sums of the quotients to its left.
+  struct RunningSums {
+    uint16_t red[kRunPixels], green[kRunPixels], blue[kRunPixels];
+  };
+
+  static void PutRun(uint8_t* __restrict out, const Quotients& __restrict q,
+                     const RunningSums& __restrict before, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      frame::StoreLe16(out + 2 * i, Packing::Pack(Channel(q.red[i], before.red[i]),
+                                                  Channel(q.green[i], before.green[i]),
+                                                  Channel(q.blue[i], before.blue[i])));
+    }
+  }
+
   // The quotient (the shifted sum), then the carry added, then the clamp.
-  static int32_t Channel(int32_t quotient, int32_t& carry) {
-    const int32_t value = quotient + carry;
-    carry = value & 7;
-    return ClampByte(value);
+  static int32_t Channel(int16_t quotient, uint16_t sumBefore) {
+    return ClampByte(quotient + (sumBefore & 7));
   }
 
   uint8_t* next_;
-  int32_t red_ = 0, green_ = 0, blue_ = 0;
+  uint16_t red_ = 0, green_ = 0, blue_ = 0;
 };
 
 struct Rgb555Packing {
