@@ -67,8 +67,8 @@ void FillChroma(const uint8_t* __restrict u, const uint8_t* __restrict v,
                 ChromaRun& __restrict chroma, int32_t blocks) {
   for (int32_t k = 0; k < blocks; ++k) {
     chroma.red.Put(2 * k, Product(v[k], kChromaZero, kVrFactor));
-    chroma.green.Put(2 * k, Add(Product(v[k], kChromaZero, -kVgFactor),
-                                Product(u[k], kChromaZero, -kUgFactor)));
+    chroma.green.Put(
+        2 * k, Add(Product(v[k], kChromaZero, -kVgFactor), Product(u[k], kChromaZero, -kUgFactor)));
     chroma.blue.Put(2 * k, Product(u[k], kChromaZero, kUbFactor));
   }
 }

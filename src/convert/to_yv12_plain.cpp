@@ -1,5 +1,7 @@
 // Packed RGB (three 32-bit byte orders, RGB555, RGB565) to YV12 in plain code: one kernel over
-// blocks of 2 x 2 pixels, fed by a pixel reader per source layout.
+// runs of a row pair (luma per pixel, chroma per 2 x 2 block), fed by a pixel reader per source
+// layout.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,17 +18,27 @@ struct Rgb {
   int32_t r, g, b;
 };
 
-// 32-bit pixels: the byte positions of red, green and blue; the fourth byte is never read.
+// 32-bit pixels: the byte positions of red, green and blue; the fourth byte is never used. The
+// pixel is loaded as two little-endian 16-bit halves, which the compiler separates in 16-bit
+// lanes; byte-wise loads would cost it far more shuffling.
 template <int R, int G, int B>
 struct Rgb32Reader {
+  static constexpr int32_t kBytes = 4;
   static Rgb At(const uint8_t* row, int32_t x) {
     const uint8_t* p = row + 4 * static_cast<std::ptrdiff_t>(x);
-    return {p[R], p[G], p[B]};
+    const uint16_t halves[2] = {frame::LoadLe16(p), frame::LoadLe16(p + 2)};
+    return {Byte<R>(halves), Byte<G>(halves), Byte<B>(halves)};
+  }
+
+  template <int Position>
+  static int32_t Byte(const uint16_t (&halves)[2]) {
+    return (halves[Position / 2] >> (8 * (Position % 2))) & 0xFF;
   }
 };
 
 // 16-bit words: each field moves to the top of its byte, the low bits stay zero.
 struct Rgb555Reader {
+  static constexpr int32_t kBytes = 2;
   static Rgb At(const uint8_t* row, int32_t x) {
     const int32_t p = frame::LoadLe16(row + 2 * static_cast<std::ptrdiff_t>(x));
     return {(p >> 7) & 0xF8, (p >> 2) & 0xF8, (p & 0x1F) << 3};
@@ -34,32 +46,60 @@ struct Rgb555Reader {
 };
 
 struct Rgb565Reader {
+  static constexpr int32_t kBytes = 2;
   static Rgb At(const uint8_t* row, int32_t x) {
     const int32_t p = frame::LoadLe16(row + 2 * static_cast<std::ptrdiff_t>(x));
     return {(p >> 8) & 0xF8, (p >> 3) & 0xFC, (p & 0x1F) << 3};
   }
 };
 
-// One row pair: each block writes four luma samples and one U and one V sample from the block's
-// channel sums. The buffers never overlap by contract; saying so (on parameters, where the
-// compiler takes it) lets the loop be vectorised.
+// Pixels per run: a row pair is converted run by run, each pass over a run a plain loop that the
+// compiler vectorises.
+constexpr int32_t kRunPixels = 128;
+
+// One row's run as separate red, green and blue arrays.
+struct Channels {
+  uint8_t r[kRunPixels], g[kRunPixels], b[kRunPixels];
+};
+
 template <class Reader>
-void ConvertRowPair(const uint8_t* __restrict top, const uint8_t* __restrict bottom,
-                    uint8_t* __restrict lumaTop, uint8_t* __restrict lumaBottom,
-                    uint8_t* __restrict u, uint8_t* __restrict v, int32_t blocks) {
+void ReadRun(const uint8_t* __restrict row, Channels& __restrict c, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    const Rgb p = Reader::At(row, i);
+    c.r[i] = static_cast<uint8_t>(p.r);
+    c.g[i] = static_cast<uint8_t>(p.g);
+    c.b[i] = static_cast<uint8_t>(p.b);
+  }
+}
+
+void PutLuma(const Channels& __restrict c, uint8_t* __restrict luma, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) luma[i] = LumaOf(c.r[i], c.g[i], c.b[i]);
+}
+
+// floor((a - b) / 512) for a, b in 0..65535, in 16-bit lanes: the quotients of the two by 512,
+// less one where a's remainder is the smaller.
+inline int32_t FloorDiv512(uint16_t a, uint16_t b) {
+  return (a >> 9) - (b >> 9) - ((a & 511) < (b & 511));
+}
+
+// The chroma of each 2 x 2 block. With channel sums of at most 1020, 112 bs - 74 gs - 38 rs is
+// twice 56 bs - (37 gs + 19 rs), and both of those parts fit 16 bits; V likewise. So the flooring
+// shift by 10 of the equations becomes FloorDiv512 of the halves: the same values.
+void PutChroma(const Channels& __restrict top, const Channels& __restrict bottom,
+               uint8_t* __restrict u, uint8_t* __restrict v, int32_t blocks) {
   for (int32_t k = 0; k < blocks; ++k) {
     const int32_t x = 2 * k;
-    const Rgb p0 = Reader::At(top, x), p1 = Reader::At(top, x + 1);
-    const Rgb p2 = Reader::At(bottom, x), p3 = Reader::At(bottom, x + 1);
-    lumaTop[x] = LumaOf(p0.r, p0.g, p0.b);
-    lumaTop[x + 1] = LumaOf(p1.r, p1.g, p1.b);
-    lumaBottom[x] = LumaOf(p2.r, p2.g, p2.b);
-    lumaBottom[x + 1] = LumaOf(p3.r, p3.g, p3.b);
-    const int32_t rs = p0.r + p1.r + p2.r + p3.r;
-    const int32_t gs = p0.g + p1.g + p2.g + p3.g;
-    const int32_t bs = p0.b + p1.b + p2.b + p3.b;
-    u[k] = ChromaUOf(rs, gs, bs);
-    v[k] = ChromaVOf(rs, gs, bs);
+    const uint16_t rs =
+        static_cast<uint16_t>(top.r[x] + top.r[x + 1] + bottom.r[x] + bottom.r[x + 1]);
+    const uint16_t gs =
+        static_cast<uint16_t>(top.g[x] + top.g[x + 1] + bottom.g[x] + bottom.g[x + 1]);
+    const uint16_t bs =
+        static_cast<uint16_t>(top.b[x] + top.b[x + 1] + bottom.b[x] + bottom.b[x + 1]);
+    u[k] = static_cast<uint8_t>(
+        FloorDiv512(static_cast<uint16_t>(56 * bs), static_cast<uint16_t>(37 * gs + 19 * rs)) +
+        128);
+    v[k] = static_cast<uint8_t>(
+        FloorDiv512(static_cast<uint16_t>(56 * rs), static_cast<uint16_t>(47 * gs + 9 * bs)) + 128);
   }
 }
 
@@ -67,8 +107,15 @@ template <class Reader>
 void RgbToYv12(const frame::ToYv12Args& a) {
   const int32_t columns = frame::PlainColumns(a.width);
   frame::ForEachRowPair(a, columns, [columns](const auto& rows) {
-    ConvertRowPair<Reader>(rows.packed[0], rows.packed[1], rows.luma[0], rows.luma[1], rows.u,
-                           rows.v, columns / 2);
+    Channels top, bottom;
+    for (int32_t x = 0; x < columns; x += kRunPixels) {
+      const int32_t n = std::min(kRunPixels, columns - x);
+      ReadRun<Reader>(rows.packed[0] + Reader::kBytes * static_cast<std::ptrdiff_t>(x), top, n);
+      ReadRun<Reader>(rows.packed[1] + Reader::kBytes * static_cast<std::ptrdiff_t>(x), bottom, n);
+      PutLuma(top, rows.luma[0] + x, n);
+      PutLuma(bottom, rows.luma[1] + x, n);
+      PutChroma(top, bottom, rows.u + x / 2, rows.v + x / 2, n / 2);
+    }
   });
 }
 
