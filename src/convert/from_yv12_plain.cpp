@@ -17,6 +17,7 @@ namespace {
 // the run to the row's writer. Every loop over a run is free of lookups and dependencies, so the
 // compiler vectorises it; only the 16-bit carries stay serial.
 constexpr int32_t kRunPixels = 128;
+static_assert(kRunPixels % 2 == 0, "runs hold whole blocks");
 
 // One row's run: each pixel's channel sum divided by 8192 and rounded down (an arithmetic shift),
 // before any carry or clamp. The sums stay below 2^23 in magnitude, so the quotients fit 16 bits.
@@ -132,50 +133,58 @@ class Rgb32Writer {
 // channel of the next pixel. A writer lives for one row, so every row starts with zero carries.
 //
 // The carry into a pixel is the sum of all quotients to its left, modulo 8: each carry is the
-// previous one plus a quotient, kept modulo 8. So only a running sum is serial (one addition per
-// channel and pixel, wrapping at 16 bits, which keeps it modulo 8); adding the carries, clamping
-// and packing run vectorised over the run.
+// previous one plus a quotient, kept modulo 8. The three carries travel as 5-bit fields of one
+// 16-bit word (red at bit 0, green at 5, blue at 10): adding words of fields below 8 leaves each
+// field below 32, so additions and one mask step all three carries, and that step is the only
+// serial part. Splitting the quotients into fields, adding the carries, clamping and packing
+// run vectorised over the run.
 template <class Packing>
 class CarryingRgb16Writer {
  public:
   explicit CarryingRgb16Writer(uint8_t* row) : next_(row) {}
 
   void Put(const Quotients& q, int32_t n) {
-    RunningSums before;
-    for (int32_t i = 0; i < n; ++i) {
-      before.red[i] = red_;
-      before.green[i] = green_;
-      before.blue[i] = blue_;
-      red_ = static_cast<uint16_t>(red_ + q.red[i]);
-      green_ = static_cast<uint16_t>(green_ + q.green[i]);
-      blue_ = static_cast<uint16_t>(blue_ + q.blue[i]);
+    uint16_t carries[kRunPixels];
+    SplitLowBits(q, carries, n);
+    // Two pixels per step (a run holds whole blocks): three words of fields below 8 still leave
+    // every field below 32, so the step to the next pair needs no mask in between.
+    for (int32_t i = 0; i < n; i += 2) {
+      const uint32_t first = carries[i], second = carries[i + 1];
+      carries[i] = static_cast<uint16_t>(carries_);
+      carries[i + 1] = static_cast<uint16_t>((carries_ + first) & kFieldMask);
+      carries_ = (carries_ + (first + second)) & kFieldMask;
     }
-    PutRun(next_, q, before, n);
+    PutRun(next_, q, carries, n);
     next_ += 2 * static_cast<std::ptrdiff_t>(n);
   }
 
  private:
-  // Each pixel's running sums of the quotients to its left.
-  struct RunningSums {
-    uint16_t red[kRunPixels], green[kRunPixels], blue[kRunPixels];
-  };
+  static constexpr int kRed = 0, kGreen = 5, kBlue = 10;
+  static constexpr uint32_t kFieldMask = 7 << kRed | 7 << kGreen | 7 << kBlue;
+
+  static void SplitLowBits(const Quotients& __restrict q, uint16_t* __restrict fields, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      fields[i] = static_cast<uint16_t>((q.red[i] & 7) << kRed | (q.green[i] & 7) << kGreen |
+                                        (q.blue[i] & 7) << kBlue);
+    }
+  }
 
   static void PutRun(uint8_t* __restrict out, const Quotients& __restrict q,
-                     const RunningSums& __restrict before, int32_t n) {
+                     const uint16_t* __restrict carries, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-      frame::StoreLe16(out + 2 * i, Packing::Pack(Channel(q.red[i], before.red[i]),
-                                                  Channel(q.green[i], before.green[i]),
-                                                  Channel(q.blue[i], before.blue[i])));
+      frame::StoreLe16(out + 2 * i, Packing::Pack(Channel(q.red[i], carries[i] >> kRed),
+                                                  Channel(q.green[i], carries[i] >> kGreen),
+                                                  Channel(q.blue[i], carries[i] >> kBlue)));
     }
   }
 
   // The quotient (the shifted sum), then the carry added, then the clamp.
-  static int32_t Channel(int16_t quotient, uint16_t sumBefore) {
-    return ClampByte(quotient + (sumBefore & 7));
+  static int32_t Channel(int16_t quotient, int32_t carryField) {
+    return ClampByte(quotient + (carryField & 7));
   }
 
   uint8_t* next_;
-  uint16_t red_ = 0, green_ = 0, blue_ = 0;
+  uint32_t carries_ = 0;
 };
 
 struct Rgb555Packing {
