@@ -179,8 +179,9 @@ class CarryingRgb16Writer {
   }
 
   // The quotient (the shifted sum), then the carry added, then the clamp.
+  // The value fits 16 bits, and saying so keeps the clamp in 16-bit lanes.
   static int32_t Channel(int16_t quotient, int32_t carryField) {
-    return ClampByte(quotient + (carryField & 7));
+    return ClampByte(static_cast<int16_t>(quotient + (carryField & 7)));
   }
 
   uint8_t* next_;
