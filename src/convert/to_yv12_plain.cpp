@@ -82,19 +82,22 @@ inline int32_t FloorDiv512(uint16_t a, uint16_t b) {
   return (a >> 9) - (b >> 9) - ((a & 511) < (b & 511));
 }
 
+// A channel's sum over block k: each row's two bytes are read as one 16-bit word and its halves
+// added, which keeps the compiler from separating even and odd bytes.
+inline uint16_t BlockSum(const uint8_t* top, const uint8_t* bottom, int32_t k) {
+  const uint16_t t = frame::LoadLe16(top + 2 * k), b = frame::LoadLe16(bottom + 2 * k);
+  return static_cast<uint16_t>((t & 0xFF) + (t >> 8) + (b & 0xFF) + (b >> 8));
+}
+
 // The chroma of each 2 x 2 block. With channel sums of at most 1020, 112 bs - 74 gs - 38 rs is
 // twice 56 bs - (37 gs + 19 rs), and both of those parts fit 16 bits; V likewise. So the flooring
 // shift by 10 of the equations becomes FloorDiv512 of the halves: the same values.
 void PutChroma(const Channels& __restrict top, const Channels& __restrict bottom,
                uint8_t* __restrict u, uint8_t* __restrict v, int32_t blocks) {
   for (int32_t k = 0; k < blocks; ++k) {
-    const int32_t x = 2 * k;
-    const uint16_t rs =
-        static_cast<uint16_t>(top.r[x] + top.r[x + 1] + bottom.r[x] + bottom.r[x + 1]);
-    const uint16_t gs =
-        static_cast<uint16_t>(top.g[x] + top.g[x + 1] + bottom.g[x] + bottom.g[x + 1]);
-    const uint16_t bs =
-        static_cast<uint16_t>(top.b[x] + top.b[x + 1] + bottom.b[x] + bottom.b[x + 1]);
+    const uint16_t rs = BlockSum(top.r, bottom.r, k);
+    const uint16_t gs = BlockSum(top.g, bottom.g, k);
+    const uint16_t bs = BlockSum(top.b, bottom.b, k);
     u[k] = static_cast<uint8_t>(
         FloorDiv512(static_cast<uint16_t>(56 * bs), static_cast<uint16_t>(37 * gs + 19 * rs)) +
         128);
