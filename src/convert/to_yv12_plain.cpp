@@ -79,7 +79,9 @@ void PutLuma(const Channels& __restrict c, uint8_t* __restrict luma, int32_t n) 
 // floor((a - b) / 512) for a, b in 0..65535, in 16-bit lanes: the quotients of the two by 512,
 // less one where a's remainder is the smaller.
 inline int32_t FloorDiv512(uint16_t a, uint16_t b) {
-  return (a >> 9) - (b >> 9) - ((a & 511) < (b & 511));
+  // The remainders fit signed 16-bit lanes, where the compiler has a compare for them.
+  const int16_t ra = static_cast<int16_t>(a & 511), rb = static_cast<int16_t>(b & 511);
+  return (a >> 9) - (b >> 9) - (ra < rb);
 }
 
 // A channel's sum over block k: each row's two bytes are read as one 16-bit word and its halves
