@@ -55,8 +55,18 @@ struct Rgb {
   int r, g, b;
 };
 
+// The three channel sums of one pixel, from the tables.
+struct ChannelSums {
+  int32_t red, green, blue;
+};
+
+ChannelSums SumsOf(uint8_t y, uint8_t u, uint8_t v) {
+  const ColorTables& t = g_colorTables;
+  return {t.y[y] + t.vr[v], t.y[y] - t.vg[v] - t.ug[u], t.y[y] + t.ub[u]};
+}
+
 Rgb Convert(uint8_t y, uint8_t u, uint8_t v) {
-  const ChannelSums s = ChannelSums::Of(y, ChromaTerms::Of(u, v));
+  const ChannelSums s = SumsOf(y, u, v);
   return {ClampFix13(s.red), ClampFix13(s.green), ClampFix13(s.blue)};
 }
 
@@ -92,8 +102,8 @@ TEST(ChannelSums, StayWithinTheirRanges) {
   for (int y = 0; y < 256; ++y)
     for (int u = 0; u < 256; ++u)
       for (int v = 0; v < 256; v += 255) {
-        const ChannelSums s = ChannelSums::Of(static_cast<uint8_t>(y),
-                                              ChromaTerms::Of(static_cast<uint8_t>(u), static_cast<uint8_t>(v)));
+        const ChannelSums s =
+            SumsOf(static_cast<uint8_t>(y), static_cast<uint8_t>(u), static_cast<uint8_t>(v));
         const int32_t sums[3] = {s.red, s.green, s.blue};
         for (int k = 0; k < 3; ++k) {
           lo[k] = std::min(lo[k], sums[k]);

@@ -1,5 +1,7 @@
-// The 13-bit colour tables of the plain YV12-to-RGB converters (one unit is 1/8192 of a channel
-// step) and the clamp that turns a channel sum into a byte.
+// The 13-bit colour tables of the plain YV12-to-RGB arithmetic (one unit is 1/8192 of a channel
+// step) and the clamp that turns a channel sum into a byte. A pixel's red sum is Y[y] + VR[v],
+// green Y[y] - VG[v] - UG[u], blue Y[y] + UB[u]; the plain converters form exactly these sums,
+// by multiplying with the tables' factors where that vectorises better than looking up.
 #ifndef PIMCONV_CONVERT_COLOR_TABLES_H
 #define PIMCONV_CONVERT_COLOR_TABLES_H
 
@@ -36,28 +38,6 @@ void BuildColorTables();
 // same byte for every sum, and compiles to conditional moves instead of branches that random
 // pictures mispredict.
 inline uint8_t ClampFix13(int32_t x) { return static_cast<uint8_t>(ClampByte(x >> 13)); }
-
-// The chroma parts of the three channel sums, formed once per chroma pair.
-struct ChromaTerms {
-  int32_t red;    // TableVR[V]
-  int32_t green;  // TableVG[V] + TableUG[U], subtracted
-  int32_t blue;   // TableUB[U]
-
-  static ChromaTerms Of(uint8_t u, uint8_t v) {
-    const ColorTables& t = g_colorTables;
-    return {t.vr[v], t.vg[v] + t.ug[u], t.ub[u]};
-  }
-};
-
-// The three channel sums of one pixel.
-struct ChannelSums {
-  int32_t red, green, blue;
-
-  static ChannelSums Of(uint8_t luma, const ChromaTerms& c) {
-    const int32_t y = g_colorTables.y[luma];
-    return {y + c.red, y - c.green, y + c.blue};
-  }
-};
 
 }  // namespace pimconv
 
