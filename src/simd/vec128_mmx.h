@@ -102,6 +102,15 @@ struct MmxVec {
   static V SubSat16(V a, V b) { return PIMCONV_MMX_EACH(_mm_subs_pi16); }
   static V MulLo16(V a, V b) { return PIMCONV_MMX_EACH(_mm_mullo_pi16); }
   static V MulAdd16(V a, V b) { return PIMCONV_MMX_EACH(_mm_madd_pi16); }
+  // Without pmulhuw: the signed high product, corrected by the other factor wherever a factor's
+  // top bit (read as -65536 by the signed product) is set.
+  static __m64 MulHiU(__m64 a, __m64 b) {
+    const __m64 high = _mm_mulhi_pi16(a, b);
+    const __m64 fixA = _mm_and_si64(_mm_srai_pi16(a, 15), b), fixB = _mm_and_si64(_mm_srai_pi16(b, 15), a);
+    return _mm_add_pi16(_mm_add_pi16(high, fixA), fixB);
+  }
+  static V MulHiU16(V a, V b) { return PIMCONV_MMX_EACH(MulHiU); }
+  static V Add8(V a, V b) { return PIMCONV_MMX_EACH(_mm_add_pi8); }
   // Without pavgb: widen to 16 bits, add with the rounding 1, halve, narrow.
   static __m64 Avg(__m64 a, __m64 b) {
     const __m64 z = _mm_setzero_si64(), one = _mm_set1_pi16(1);
@@ -113,6 +122,7 @@ struct MmxVec {
 
   // The 128-bit operations that cross halves: a's lanes come from a.lo and a.hi, b's likewise.
   static V PackSat32(V a, V b) { return {_mm_packs_pi32(a.lo, a.hi), _mm_packs_pi32(b.lo, b.hi)}; }
+  static V PackSat16(V a, V b) { return {_mm_packs_pi16(a.lo, a.hi), _mm_packs_pi16(b.lo, b.hi)}; }
   static V PackUSat16(V a, V b) { return {_mm_packs_pu16(a.lo, a.hi), _mm_packs_pu16(b.lo, b.hi)}; }
 
   static V DupEven16(V a) {

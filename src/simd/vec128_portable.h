@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace pimconv::simd {
@@ -135,26 +136,29 @@ struct PortableVec {
     }
     return r;
   }
+  // High 16 bits of each unsigned product.
+  static V MulHiU16(V a, V b) {
+    return Map<uint16_t>(a, b, [](int64_t x, int64_t y) { return (x * y) >> 16; });
+  }
+  static V Add8(V a, V b) { return Map<uint8_t>(a, b, [](int64_t x, int64_t y) { return x + y; }); }
   // Mean of unsigned bytes, halves rounded up.
   static V AvgU8(V a, V b) { return Map<uint8_t>(a, b, [](int64_t x, int64_t y) { return (x + y + 1) >> 1; }); }
 
-  // Narrowing with saturation: the lanes of a, then those of b.
-  static V PackSat32(V a, V b) {
+  // Narrowing with saturation: the lanes of a, then those of b, each clamped to the range of To.
+  template <class From, class To>
+  static V Narrow(V a, V b) {
+    constexpr int kLanes = 8 / sizeof(From) * 2;
+    constexpr int64_t kLo = std::numeric_limits<To>::min(), kHi = std::numeric_limits<To>::max();
     V r = Zero();
-    for (int i = 0; i < 4; ++i) {
-      SetLane<int16_t>(r, i, static_cast<int16_t>(Saturate(Lane<int32_t>(a, i), -32768, 32767)));
-      SetLane<int16_t>(r, i + 4, static_cast<int16_t>(Saturate(Lane<int32_t>(b, i), -32768, 32767)));
+    for (int i = 0; i < kLanes; ++i) {
+      SetLane<To>(r, i, static_cast<To>(Saturate(Lane<From>(a, i), kLo, kHi)));
+      SetLane<To>(r, i + kLanes, static_cast<To>(Saturate(Lane<From>(b, i), kLo, kHi)));
     }
     return r;
   }
-  static V PackUSat16(V a, V b) {
-    V r = Zero();
-    for (int i = 0; i < 8; ++i) {
-      SetLane<uint8_t>(r, i, static_cast<uint8_t>(Saturate(Lane<int16_t>(a, i), 0, 255)));
-      SetLane<uint8_t>(r, i + 8, static_cast<uint8_t>(Saturate(Lane<int16_t>(b, i), 0, 255)));
-    }
-    return r;
-  }
+  static V PackSat32(V a, V b) { return Narrow<int32_t, int16_t>(a, b); }
+  static V PackSat16(V a, V b) { return Narrow<int16_t, int8_t>(a, b); }
+  static V PackUSat16(V a, V b) { return Narrow<int16_t, uint8_t>(a, b); }
 
   // Interleaving: lanes 0, 1, ... of the low (Lo) or high (Hi) halves of a and b, a first.
   template <class T>

@@ -81,9 +81,12 @@ struct Sse2Vec {
   static V MulLo16(V a, V b) { return _mm_mullo_epi16(a, b); }
 #endif
   static V MulAdd16(V a, V b) { return _mm_madd_epi16(a, b); }
+  static V MulHiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+  static V Add8(V a, V b) { return _mm_add_epi8(a, b); }
   static V AvgU8(V a, V b) { return _mm_avg_epu8(a, b); }
 
   static V PackSat32(V a, V b) { return _mm_packs_epi32(a, b); }
+  static V PackSat16(V a, V b) { return _mm_packs_epi16(a, b); }
   static V PackUSat16(V a, V b) { return _mm_packus_epi16(a, b); }
 
   // Each even 16-bit lane copied into the odd lane above it.
