@@ -1,9 +1,9 @@
 // 32- and 24-bit RGB to YV12, bit for bit the equations of convert/rgb_to_yuv.h: luma per pixel
 // truncated, chroma per 2 x 2 block from the block's channel sums, floored.
 //
-// The pixels' bytes B, G, R, X are taken as 16-bit words (G << 8 | B) and (X << 8 | R): masking
-// the low bytes gives lanes (B, R), so one multiply-add forms 25 B + 66 R of a pixel in a 32-bit
-// lane; shifting and masking gives G alone. X is never used.
+// Four pixels sit in a register as 32-bit lanes, bytes B, G, R, X. Masking the low byte of each
+// 16-bit word gives lanes (B, R), so one multiply-add forms 25 B + 66 R of a pixel; the high
+// product by (256, 0) gives G alone in the lane. X is never used.
 #include "pimconv.h"
 #include "simd/pixels24.h"
 #include "simd/vec128.h"
@@ -20,73 +20,73 @@ constexpr uint64_t Pairs16(int16_t first, int16_t second) {
 
 // Luma weights for the (B, R) lanes; green's weight 129 goes on its own.
 constexpr uint64_t kLumaBR = Pairs16(25, 66);
-// The chroma weights add up to 0, so with the block's sums taken as differences from green,
-// (SB - SG, SR - SG), one pair of weights gives each: U = 112 (SB - SG) - 38 (SR - SG) and
-// V = -18 (SB - SG) + 112 (SR - SG), the same integers as the three-term sums.
+// High product by 256 of the word (G << 8 | B), by 0 of (X << 8 | R): G in a 32-bit lane.
+constexpr uint64_t kGreenOnly = Pairs16(256, 0);
+// Chroma weights of a block's (SB, SR) lanes and of its two columns' green sums.
 constexpr uint64_t kU = Pairs16(112, -38), kV = Pairs16(-18, 112);
+constexpr int16_t kGreenU = -74, kGreenV = -94;
 
-// Eight pixels of a row into two registers of 32-bit lanes, bytes B, G, R, X.
+// Four pixels of a row into one register of 32-bit lanes, bytes B, G, R, X.
 struct Rgb32Pixels {
   static constexpr int kBytes = 4;
   template <class L>
-  static void Load8(const uint8_t* p, typename L::V (&px)[2]) {
-    px[0] = L::Load128(p);
-    px[1] = L::Load128(p + 16);
+  static typename L::V Load4(const uint8_t* p) {
+    return L::Load128(p);
   }
 };
 
 struct Rgb24Pixels {
   static constexpr int kBytes = 3;
   template <class L>
-  static void Load8(const uint8_t* p, typename L::V (&px)[2]) {
-    px[0] = LoadRgb24x4<L>(p);
-    px[1] = LoadRgb24x4<L>(p + 12);
+  static typename L::V Load4(const uint8_t* p) {
+    return LoadRgb24x4<L>(p);
   }
 };
 
-// One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples, taken as
-// two halves of 8 columns so that the working set stays in registers.
+// One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples. Each row is
+// finished before the next starts; only its (B, R) and green lanes stay, added up for the chroma.
 template <class L, class Pixels>
 void RgbToYv12(const frame::ToYv12Args& a) {
   using V = typename L::V;
   frame::ForEachSimdStep(a, [](const auto& rows, std::ptrdiff_t x) {
-    const V lowBytes = L::Splat16(0x00FF), lowWords = L::Splat64(0x0000FFFF0000FFFFull);
-    V luma[2][2], u[2], v[2];  // luma[row][half] in 16-bit lanes; u, v per half in 32-bit lanes
-    for (int h = 0; h < 2; ++h) {
-      V brSum[2], greenSum;  // the two rows' (B, R) lanes and green lanes added
-      for (int r = 0; r < 2; ++r) {
-        V px[2], br[2], green[2];
-        Pixels::template Load8<L>(rows.packed[r] + Pixels::kBytes * (x + 8 * h), px);
+    V brSum[4], greenSum[2];  // per column: (B, R) lanes, green in 16-bit lanes; both rows added
+    for (int r = 0; r < 2; ++r) {
+      const uint8_t* p = rows.packed[r] + Pixels::kBytes * x;
+      V br[4], green[2], luma[2];
+      for (int h = 0; h < 2; ++h) {
+        V greenLanes[2];
         for (int i = 0; i < 2; ++i) {
-          br[i] = L::And(px[i], lowBytes);
-          green[i] = L::And(L::template Shr16<8>(px[i]), lowWords);
-          brSum[i] = r == 0 ? br[i] : L::Add16(brSum[i], br[i]);
+          const V px = Pixels::template Load4<L>(p + Pixels::kBytes * 4 * (2 * h + i));
+          br[2 * h + i] = L::And(px, L::Splat16(0x00FF));
+          greenLanes[i] = L::MulHiU16(px, L::Splat64(kGreenOnly));
         }
         // Eight pixels in 16-bit lanes: 25 B + 66 R is at most 23205 and the whole sum at most
         // 56100, so wrapping 16-bit lanes hold it exactly as an unsigned number.
-        const V blueRed = L::PackSat32(L::MulAdd16(br[0], L::Splat64(kLumaBR)),
-                                       L::MulAdd16(br[1], L::Splat64(kLumaBR)));
-        const V green16 = L::PackSat32(green[0], green[1]);
-        luma[r][h] = L::template Shr16<8>(L::Add16(blueRed, L::MulLo16(green16, L::Splat16(129))));
-        greenSum = r == 0 ? green16 : L::Add16(greenSum, green16);
+        const V blueRed = L::PackSat32(L::MulAdd16(br[2 * h], L::Splat64(kLumaBR)),
+                                       L::MulAdd16(br[2 * h + 1], L::Splat64(kLumaBR)));
+        green[h] = L::PackSat32(greenLanes[0], greenLanes[1]);
+        luma[h] = L::template Shr16<8>(L::Add16(blueRed, L::MulLo16(green[h], L::Splat16(129))));
       }
-      // Block sums: each even pixel with the odd one after it. Four blocks; every sum is at most
-      // 1020, so 16 bits hold it.
-      const V brBlock = L::Add16(L::Evens32(brSum[0], brSum[1]), L::Odds32(brSum[0], brSum[1]));
-      const V greenBlock = L::MulAdd16(greenSum, L::Splat16(1));  // (SG, 0) per block
-      const V fromGreen = L::Sub16(brBlock, L::DupEven16(greenBlock));  // within -1020..1020
+      // At most 219 before the offset, so the bytes add without carry.
+      L::Store128(rows.luma[r] + x, L::Add8(L::PackUSat16(luma[0], luma[1]), L::Splat16(0x1010)));
+      for (int i = 0; i < 4; ++i) brSum[i] = r == 0 ? br[i] : L::Add16(brSum[i], br[i]);
+      for (int h = 0; h < 2; ++h) greenSum[h] = r == 0 ? green[h] : L::Add16(greenSum[h], green[h]);
+    }
+    V u[2], v[2];
+    for (int h = 0; h < 2; ++h) {
+      // Block sums of B and R: each even column with the odd one after it. Four blocks; every
+      // sum is at most 1020. The green sums are paired inside the multiply-adds.
+      const V brBlock = L::Add16(L::Evens32(brSum[2 * h], brSum[2 * h + 1]),
+                                 L::Odds32(brSum[2 * h], brSum[2 * h + 1]));
       // The arithmetic shift floors; the results (-112..111) survive the narrowing unchanged.
-      u[h] = L::template Sra32<10>(L::MulAdd16(fromGreen, L::Splat64(kU)));
-      v[h] = L::template Sra32<10>(L::MulAdd16(fromGreen, L::Splat64(kV)));
+      u[h] = L::template Sra32<10>(L::Add32(L::MulAdd16(brBlock, L::Splat64(kU)),
+                                            L::MulAdd16(greenSum[h], L::Splat16(kGreenU))));
+      v[h] = L::template Sra32<10>(L::Add32(L::MulAdd16(brBlock, L::Splat64(kV)),
+                                            L::MulAdd16(greenSum[h], L::Splat16(kGreenV))));
     }
-    const V lumaOffset = L::Splat16(16);
-    for (int r = 0; r < 2; ++r) {
-      L::Store128(rows.luma[r] + x, L::PackUSat16(L::Add16(luma[r][0], lumaOffset),
-                                                  L::Add16(luma[r][1], lumaOffset)));
-    }
-    const V chromaOffset = L::Splat16(128);
-    const V planar = L::PackUSat16(L::Add16(L::PackSat32(u[0], u[1]), chromaOffset),
-                                   L::Add16(L::PackSat32(v[0], v[1]), chromaOffset));
+    // U0..U7, V0..V7 as signed bytes; adding 128 to each byte gives the samples.
+    const V planar = L::Add8(L::PackSat16(L::PackSat32(u[0], u[1]), L::PackSat32(v[0], v[1])),
+                             L::Splat16(static_cast<int16_t>(0x8080)));
     L::Store64(rows.u + x / 2, planar);
     L::StoreHigh64(rows.v + x / 2, planar);
   });
