@@ -104,7 +104,9 @@ inline constexpr int32_t kSimdStep = 16;
 template <class PackedByte, class PlaneByte, class Fn>
 void ForEachSimdStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
   const int32_t columns = SimdColumns(a.width);
-  ForEachRowPair(a, columns, [&](const RowPair<PackedByte, PlaneByte>& rows) {
+  // columns by value: the kernels' byte stores could alias it, and it would be read again
+  // after each one.
+  ForEachRowPair(a, columns, [&fn, columns](const RowPair<PackedByte, PlaneByte>& rows) {
     for (int32_t x = 0; x < columns; x += kSimdStep) fn(rows, static_cast<std::ptrdiff_t>(x));
   });
 }
@@ -115,7 +117,7 @@ void ForEachSimdStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
 template <class PackedByte, class PlaneByte, class Fn>
 void ForEachSimdRowStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
   const int32_t columns = SimdColumns(a.width);
-  ForEachRowPair(a, columns, [&](const RowPair<PackedByte, PlaneByte>& rows) {
+  ForEachRowPair(a, columns, [&fn, columns](const RowPair<PackedByte, PlaneByte>& rows) {
     for (int r = 0; r < 2; ++r) {
       for (int32_t x = 0; x < columns; x += kSimdStep) fn(rows, r, static_cast<std::ptrdiff_t>(x));
     }
