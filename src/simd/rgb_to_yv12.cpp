@@ -43,46 +43,44 @@ struct Rgb24Pixels {
   }
 };
 
-// One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples. Each row is
-// finished before the next starts; only its (B, R) and green lanes stay, added up for the chroma.
+// One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples, taken as two
+// halves of 8 columns so that the working set stays in registers.
 template <class L, class Pixels>
 void RgbToYv12(const frame::ToYv12Args& a) {
   using V = typename L::V;
   frame::ForEachSimdStep(a, [](const auto& rows, std::ptrdiff_t x) {
-    V brSum[4], greenSum[2];  // per column: (B, R) lanes, green in 16-bit lanes; both rows added
-    for (int r = 0; r < 2; ++r) {
-      const uint8_t* p = rows.packed[r] + Pixels::kBytes * x;
-      V br[4], green[2], luma[2];
-      for (int h = 0; h < 2; ++h) {
-        V greenLanes[2];
+    V luma[2][2], u[2], v[2];  // luma[row][half] in 16-bit lanes; u, v per half in 32-bit lanes
+    for (int h = 0; h < 2; ++h) {
+      V brSum[2], greenSum;  // per column, both rows added: (B, R) lanes and green in 16 bits
+      for (int r = 0; r < 2; ++r) {
+        const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
+        V br[2], greenLanes[2];
         for (int i = 0; i < 2; ++i) {
-          const V px = Pixels::template Load4<L>(p + Pixels::kBytes * 4 * (2 * h + i));
-          br[2 * h + i] = L::And(px, L::Splat16(0x00FF));
+          const V px = Pixels::template Load4<L>(p + Pixels::kBytes * 4 * i);
+          br[i] = L::And(px, L::Splat16(0x00FF));
           greenLanes[i] = L::MulHiU16(px, L::Splat64(kGreenOnly));
         }
         // Eight pixels in 16-bit lanes: 25 B + 66 R is at most 23205 and the whole sum at most
         // 56100, so wrapping 16-bit lanes hold it exactly as an unsigned number.
-        const V blueRed = L::PackSat32(L::MulAdd16(br[2 * h], L::Splat64(kLumaBR)),
-                                       L::MulAdd16(br[2 * h + 1], L::Splat64(kLumaBR)));
-        green[h] = L::PackSat32(greenLanes[0], greenLanes[1]);
-        luma[h] = L::template Shr16<8>(L::Add16(blueRed, L::MulLo16(green[h], L::Splat16(129))));
+        const V blueRed = L::PackSat32(L::MulAdd16(br[0], L::Splat64(kLumaBR)),
+                                       L::MulAdd16(br[1], L::Splat64(kLumaBR)));
+        const V green = L::PackSat32(greenLanes[0], greenLanes[1]);
+        luma[r][h] = L::template Shr16<8>(L::Add16(blueRed, L::MulLo16(green, L::Splat16(129))));
+        for (int i = 0; i < 2; ++i) brSum[i] = r == 0 ? br[i] : L::Add16(brSum[i], br[i]);
+        greenSum = r == 0 ? green : L::Add16(greenSum, green);
       }
-      // At most 219 before the offset, so the bytes add without carry.
-      L::Store128(rows.luma[r] + x, L::Add8(L::PackUSat16(luma[0], luma[1]), L::Splat16(0x1010)));
-      for (int i = 0; i < 4; ++i) brSum[i] = r == 0 ? br[i] : L::Add16(brSum[i], br[i]);
-      for (int h = 0; h < 2; ++h) greenSum[h] = r == 0 ? green[h] : L::Add16(greenSum[h], green[h]);
-    }
-    V u[2], v[2];
-    for (int h = 0; h < 2; ++h) {
       // Block sums of B and R: each even column with the odd one after it. Four blocks; every
       // sum is at most 1020. The green sums are paired inside the multiply-adds.
-      const V brBlock = L::Add16(L::Evens32(brSum[2 * h], brSum[2 * h + 1]),
-                                 L::Odds32(brSum[2 * h], brSum[2 * h + 1]));
+      const V brBlock = L::Add16(L::Evens32(brSum[0], brSum[1]), L::Odds32(brSum[0], brSum[1]));
       // The arithmetic shift floors; the results (-112..111) survive the narrowing unchanged.
       u[h] = L::template Sra32<10>(L::Add32(L::MulAdd16(brBlock, L::Splat64(kU)),
-                                            L::MulAdd16(greenSum[h], L::Splat16(kGreenU))));
+                                            L::MulAdd16(greenSum, L::Splat16(kGreenU))));
       v[h] = L::template Sra32<10>(L::Add32(L::MulAdd16(brBlock, L::Splat64(kV)),
-                                            L::MulAdd16(greenSum[h], L::Splat16(kGreenV))));
+                                            L::MulAdd16(greenSum, L::Splat16(kGreenV))));
+    }
+    // At most 219 before the offset, so the bytes add without carry.
+    for (int r = 0; r < 2; ++r) {
+      L::Store128(rows.luma[r] + x, L::Add8(L::PackUSat16(luma[r][0], luma[r][1]), L::Splat16(0x1010)));
     }
     // U0..U7, V0..V7 as signed bytes; adding 128 to each byte gives the samples.
     const V planar = L::Add8(L::PackSat16(L::PackSat32(u[0], u[1]), L::PackSat32(v[0], v[1])),
