@@ -59,30 +59,13 @@ const Converter<FromYv12Fn, PeerFromI420Fn> kFromYv12[] = {
 
 #undef PEER
 
-// One frame in both forms, random bytes throughout.
-struct Frame {
-  int width, height, packedStride;
-  std::vector<uint8_t> packed, y, u, v;
-
-  Frame(int w, int h, int packedBytes)
-      : width(w),
-        height(h),
-        packedStride(w * packedBytes),
-        packed(RandomBytes(size_t(packedStride) * h, 1)),
-        y(RandomBytes(size_t(w) * h, 2)),
-        u(RandomBytes(size_t(w / 2) * (h / 2), 3)),
-        v(RandomBytes(size_t(w / 2) * (h / 2), 4)) {}
-
-  int64_t Bytes() const { return int64_t(packed.size() + y.size() + u.size() + v.size()); }
-};
-
 // Registers ours and, with libyuv, the peer, whose argument list `callPeer` arranges. Ours take
 // the packed side first, then the planes, in both directions.
 template <class C, class CallPeer>
 void Register(const C& c, CallPeer callPeer) {
   const auto setup = [c, callPeer](bool ours) {
     return [c, callPeer, ours](int w, int h) {
-      auto f = std::make_shared<Frame>(w, h, c.packedBytes);
+      auto f = std::make_shared<PackedAndYv12>(w, h, c.packedBytes);
       const auto step = [c, callPeer, ours, f] {
         if (ours) {
           c.ours(f->packed.data(), f->packedStride, f->y.data(), f->u.data(), f->v.data(), f->width,
@@ -102,13 +85,13 @@ void Register(const C& c, CallPeer callPeer) {
 
 const bool kRegistered = [] {
   for (const auto& c : kToYv12) {
-    Register(c, [](PeerToI420Fn peer, Frame& f) {
+    Register(c, [](PeerToI420Fn peer, PackedAndYv12& f) {
       peer(f.packed.data(), f.packedStride, f.y.data(), f.width, f.u.data(), f.width / 2,
            f.v.data(), f.width / 2, f.width, f.height);
     });
   }
   for (const auto& c : kFromYv12) {
-    Register(c, [](PeerFromI420Fn peer, Frame& f) {
+    Register(c, [](PeerFromI420Fn peer, PackedAndYv12& f) {
       peer(f.y.data(), f.width, f.u.data(), f.width / 2, f.v.data(), f.width / 2, f.packed.data(),
            f.packedStride, f.width, f.height);
     });

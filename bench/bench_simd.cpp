@@ -18,25 +18,8 @@
 namespace pimconv::bench {
 namespace {
 
-// One YV12 frame and one packed frame of width x height, no gaps between rows.
-struct Buffers {
-  int width, height, packedStride;
-  std::vector<uint8_t> packed, y, u, v;
-
-  Buffers(int w, int h, int bytesPerPixel)
-      : width(w),
-        height(h),
-        packedStride(w * bytesPerPixel),
-        packed(RandomBytes(size_t(w) * h * bytesPerPixel, 1)),
-        y(RandomBytes(size_t(w) * h, 2)),
-        u(RandomBytes(size_t(w / 2) * (h / 2), 3)),
-        v(RandomBytes(size_t(w / 2) * (h / 2), 4)) {}
-
-  int64_t Bytes() const { return int64_t(packed.size() + y.size() + u.size() + v.size()); }
-};
-
 // A converter or a peer's equivalent run on one frame.
-using Run = void (*)(Buffers& b);
+using Run = void (*)(PackedAndYv12& b);
 
 struct Converter {
   const char* name;
@@ -50,18 +33,18 @@ struct Converter {
 // Our two argument lists mirror each other position by position, so one call serves both.
 // libyuv gives each plane a stride and puts the packed side first or last.
 #define OURS(fn)                                                                             \
-  [](Buffers& b) {                                                                           \
+  [](PackedAndYv12& b) {                                                                           \
     fn(b.packed.data(), b.packedStride, b.y.data(), b.u.data(), b.v.data(), b.width,         \
        b.width / 2, b.width, b.height, 0);                                                   \
   }
 #if defined(PIMCONV_HAVE_LIBYUV)
 #define PEER_TO_YV12(fn)                                                                     \
-  [](Buffers& b) {                                                                           \
+  [](PackedAndYv12& b) {                                                                           \
     libyuv::fn(b.packed.data(), b.packedStride, b.y.data(), b.width, b.u.data(), b.width / 2, \
                b.v.data(), b.width / 2, b.width, b.height);                                  \
   }
 #define PEER_FROM_YV12(fn)                                                                   \
-  [](Buffers& b) {                                                                           \
+  [](PackedAndYv12& b) {                                                                           \
     libyuv::fn(b.y.data(), b.width, b.u.data(), b.width / 2, b.v.data(), b.width / 2,        \
                b.packed.data(), b.packedStride, b.width, b.height);                          \
   }
@@ -98,7 +81,7 @@ const PeerMode kPeerModes[] = {{nullptr, 0}};
 
 void RegisterRun(const std::string& name, const Converter& c, Run run, const PeerMode* mode) {
   RegisterFrameBenchmark(name, [c, run, mode](int w, int h) {
-    auto b = std::make_shared<Buffers>(w, h, c.bytesPerPixel);
+    auto b = std::make_shared<PackedAndYv12>(w, h, c.bytesPerPixel);
 #if defined(PIMCONV_HAVE_LIBYUV)
     if (mode != nullptr) libyuv::MaskCpuFlags(mode->cpuFlags);
 #else

@@ -29,6 +29,23 @@ inline std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed = 1) {
   return v;
 }
 
+// One packed frame and one YV12 frame of width x height, rows without gaps, random bytes.
+struct PackedAndYv12 {
+  int width, height, packedStride;
+  std::vector<uint8_t> packed, y, u, v;
+
+  PackedAndYv12(int w, int h, int bytesPerPixel)
+      : width(w),
+        height(h),
+        packedStride(w * bytesPerPixel),
+        packed(RandomBytes(size_t(packedStride) * h, 1)),
+        y(RandomBytes(size_t(w) * h, 2)),
+        u(RandomBytes(size_t(w / 2) * (h / 2), 3)),
+        v(RandomBytes(size_t(w / 2) * (h / 2), 4)) {}
+
+  int64_t Bytes() const { return int64_t(packed.size() + y.size() + u.size() + v.size()); }
+};
+
 // The body gets the frame size, prepares its buffers and returns the step to time, plus the
 // bytes one step moves (read and written), for the bytes-per-second column.
 struct Timed {
