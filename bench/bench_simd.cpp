@@ -32,21 +32,21 @@ struct Converter {
 
 // Our two argument lists mirror each other position by position, so one call serves both.
 // libyuv gives each plane a stride and puts the packed side first or last.
-#define OURS(fn)                                                                             \
-  [](PackedAndYv12& b) {                                                                           \
-    fn(b.packed.data(), b.packedStride, b.y.data(), b.u.data(), b.v.data(), b.width,         \
-       b.width / 2, b.width, b.height, 0);                                                   \
+#define OURS(fn)                                                                                  \
+  [](PackedAndYv12& b) {                                                                          \
+    fn(b.packed.data(), b.packedStride, b.y.data(), b.u.data(), b.v.data(), b.width, b.width / 2, \
+       b.width, b.height, 0);                                                                     \
   }
 #if defined(PIMCONV_HAVE_LIBYUV)
-#define PEER_TO_YV12(fn)                                                                     \
-  [](PackedAndYv12& b) {                                                                           \
+#define PEER_TO_YV12(fn)                                                                      \
+  [](PackedAndYv12& b) {                                                                      \
     libyuv::fn(b.packed.data(), b.packedStride, b.y.data(), b.width, b.u.data(), b.width / 2, \
-               b.v.data(), b.width / 2, b.width, b.height);                                  \
+               b.v.data(), b.width / 2, b.width, b.height);                                   \
   }
-#define PEER_FROM_YV12(fn)                                                                   \
-  [](PackedAndYv12& b) {                                                                           \
-    libyuv::fn(b.y.data(), b.width, b.u.data(), b.width / 2, b.v.data(), b.width / 2,        \
-               b.packed.data(), b.packedStride, b.width, b.height);                          \
+#define PEER_FROM_YV12(fn)                                                            \
+  [](PackedAndYv12& b) {                                                              \
+    libyuv::fn(b.y.data(), b.width, b.u.data(), b.width / 2, b.v.data(), b.width / 2, \
+               b.packed.data(), b.packedStride, b.width, b.height);                   \
   }
 #else
 #define PEER_TO_YV12(fn) nullptr
@@ -71,10 +71,9 @@ struct PeerMode {
   int cpuFlags;
 };
 #if defined(PIMCONV_HAVE_LIBYUV)
-const PeerMode kPeerModes[] = {
-    {"@libyuv:", -1},
-    {"@libyuvSSSE3:", libyuv::kCpuInitialized | libyuv::kCpuHasX86 | libyuv::kCpuHasSSE2 |
-                          libyuv::kCpuHasSSSE3}};
+const PeerMode kPeerModes[] = {{"@libyuv:", -1},
+                               {"@libyuvSSSE3:", libyuv::kCpuInitialized | libyuv::kCpuHasX86 |
+                                                     libyuv::kCpuHasSSE2 | libyuv::kCpuHasSSSE3}};
 #else
 const PeerMode kPeerModes[] = {{nullptr, 0}};
 #endif
