@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "convert/color_tables.h"
+#include "frame/frame_exports.h"
 #include "frame/walk.h"
 #include "frame/words.h"
 #include "pimconv.h"
@@ -230,19 +231,8 @@ using Rgb565Writer = CarryingRgb16Writer<Rgb565Packing>;
 }  // namespace pimconv
 
 // The exports differ only in the writer.
-#define PIMCONV_FROM_YV12(Name, Writer)                                                           \
-  extern "C" void PIMCONV_CALL Name(uint8_t* dst, int32_t dstStride, const uint8_t* srcY,         \
-                                    const uint8_t* srcU, const uint8_t* srcV, int32_t srcYStride, \
-                                    int32_t srcUVStride, int32_t width, int32_t height,           \
-                                    int32_t flip) {                                               \
-    pimconv::Yv12ToRgb<pimconv::Writer>(                                                          \
-        {dst, dstStride, srcY, srcU, srcV, srcYStride, srcUVStride, width, height, flip});        \
-  }
-
-PIMCONV_FROM_YV12(CovYV12ToARGB, ArgbWriter)
-PIMCONV_FROM_YV12(CovYV12ToRGBA, RgbaWriter)
-PIMCONV_FROM_YV12(CovYV12ToABGR, AbgrWriter)
-PIMCONV_FROM_YV12(CovYV12ToRGB555, Rgb555Writer)
-PIMCONV_FROM_YV12(CovYV12ToRGB565, Rgb565Writer)
-
-#undef PIMCONV_FROM_YV12
+PIMCONV_DEFINE_FROM_YV12(CovYV12ToARGB, pimconv::Yv12ToRgb<pimconv::ArgbWriter>)
+PIMCONV_DEFINE_FROM_YV12(CovYV12ToRGBA, pimconv::Yv12ToRgb<pimconv::RgbaWriter>)
+PIMCONV_DEFINE_FROM_YV12(CovYV12ToABGR, pimconv::Yv12ToRgb<pimconv::AbgrWriter>)
+PIMCONV_DEFINE_FROM_YV12(CovYV12ToRGB555, pimconv::Yv12ToRgb<pimconv::Rgb555Writer>)
+PIMCONV_DEFINE_FROM_YV12(CovYV12ToRGB565, pimconv::Yv12ToRgb<pimconv::Rgb565Writer>)

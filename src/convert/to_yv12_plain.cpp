@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "convert/rgb_to_yuv.h"
+#include "frame/frame_exports.h"
 #include "frame/walk.h"
 #include "frame/words.h"
 #include "pimconv.h"
@@ -133,18 +134,8 @@ using AbgrReader = Rgb32Reader<3, 2, 1>;
 }  // namespace pimconv
 
 // The exports differ only in the reader.
-#define PIMCONV_TO_YV12(Name, Reader)                                                         \
-  extern "C" void PIMCONV_CALL Name(                                                          \
-      const uint8_t* src, int32_t srcStride, uint8_t* dstY, uint8_t* dstU, uint8_t* dstV,     \
-      int32_t dstYStride, int32_t dstUVStride, int32_t width, int32_t height, int32_t flip) { \
-    pimconv::RgbToYv12<pimconv::Reader>(                                                      \
-        {src, srcStride, dstY, dstU, dstV, dstYStride, dstUVStride, width, height, flip});    \
-  }
-
-PIMCONV_TO_YV12(CovARGBToYV12, ArgbReader)
-PIMCONV_TO_YV12(CovRGBAToYV12, RgbaReader)
-PIMCONV_TO_YV12(CovABGRToYV12, AbgrReader)
-PIMCONV_TO_YV12(CovRGB555ToYV12, Rgb555Reader)
-PIMCONV_TO_YV12(CovRGB565ToYV12, Rgb565Reader)
-
-#undef PIMCONV_TO_YV12
+PIMCONV_DEFINE_TO_YV12(CovARGBToYV12, pimconv::RgbToYv12<pimconv::ArgbReader>)
+PIMCONV_DEFINE_TO_YV12(CovRGBAToYV12, pimconv::RgbToYv12<pimconv::RgbaReader>)
+PIMCONV_DEFINE_TO_YV12(CovABGRToYV12, pimconv::RgbToYv12<pimconv::AbgrReader>)
+PIMCONV_DEFINE_TO_YV12(CovRGB555ToYV12, pimconv::RgbToYv12<pimconv::Rgb555Reader>)
+PIMCONV_DEFINE_TO_YV12(CovRGB565ToYV12, pimconv::RgbToYv12<pimconv::Rgb565Reader>)

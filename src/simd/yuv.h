@@ -4,6 +4,7 @@
 #ifndef PIMCONV_SIMD_YUV_H
 #define PIMCONV_SIMD_YUV_H
 
+#include "frame/frame_exports.h"
 #include "frame/walk.h"
 #include "pimconv.h"
 #include "simd/vec128.h"
@@ -34,23 +35,10 @@ void Yv12ToYuy2(const frame::FromYv12Args& a);
 
 }  // namespace pimconv::simd
 
-// The exported converters: the argument lists of the public header handed to a kernel's native
-// form.
-#define PIMCONV_EXPORT_TO_YV12(name, kernel)                                                      \
-  extern "C" void PIMCONV_CALL name(const uint8_t* src, int32_t srcStride, uint8_t* dstY,        \
-                                    uint8_t* dstU, uint8_t* dstV, int32_t dstYStride,            \
-                                    int32_t dstUVStride, int32_t width, int32_t height,          \
-                                    int32_t flip) {                                              \
-    pimconv::simd::kernel<pimconv::simd::NativeVec>(                                              \
-        {src, srcStride, dstY, dstU, dstV, dstYStride, dstUVStride, width, height, flip});        \
-  }
-#define PIMCONV_EXPORT_FROM_YV12(name, kernel)                                                    \
-  extern "C" void PIMCONV_CALL name(uint8_t* dst, int32_t dstStride, const uint8_t* srcY,        \
-                                    const uint8_t* srcU, const uint8_t* srcV, int32_t srcYStride, \
-                                    int32_t srcUVStride, int32_t width, int32_t height,          \
-                                    int32_t flip) {                                              \
-    pimconv::simd::kernel<pimconv::simd::NativeVec>(                                              \
-        {dst, dstStride, srcY, srcU, srcV, srcYStride, srcUVStride, width, height, flip});        \
-  }
+// The exported converters take a kernel's native form.
+#define PIMCONV_EXPORT_TO_YV12(name, kernel) \
+  PIMCONV_DEFINE_TO_YV12(name, pimconv::simd::kernel<pimconv::simd::NativeVec>)
+#define PIMCONV_EXPORT_FROM_YV12(name, kernel) \
+  PIMCONV_DEFINE_FROM_YV12(name, pimconv::simd::kernel<pimconv::simd::NativeVec>)
 
 #endif
