@@ -1,6 +1,6 @@
 #include "convert/color_tables.h"
 
-#include "frame/load_step.h"
+#include "platform/load_step.h"
 
 namespace pimconv {
 

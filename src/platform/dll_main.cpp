@@ -3,13 +3,13 @@
 #include <windows.h>
 
 #include "convert/color_tables.h"
-#include "frame/load_step.h"
+#include "platform/load_step.h"
 
-namespace pimconv::frame {
+namespace pimconv::platform {
 
 extern const char g_loadStepAnchor = 0;
 
-}  // namespace pimconv::frame
+}  // namespace pimconv::platform
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID /*reserved*/) {
   if (reason == DLL_PROCESS_ATTACH) {
