@@ -10,6 +10,7 @@
 
 #include "pimconv.h"
 #include "scale/scaler.h"
+#include "simd/vec128.h"
 
 namespace pimconv::scale {
 
@@ -47,6 +48,13 @@ void SetPlane(CCovRGBYV12Resize& r, int plane, int32_t bpp, const _VIFHead& src,
   r.m_SrcSize[plane] = s;
   r.m_DstSize[plane] = d;
   r.m_SrcRect[plane] = {0, 0, s.width, s.height};
+}
+
+// One plane through a scaler, read straight from the frame: what the scaler's work buffer would
+// hold afterwards is not observable through Convert, so the source is not copied into it.
+bool ScalePlane(const CNewScale& scaler, const unsigned char* src, int32_t stride,
+                unsigned char* dst) {
+  return ScaleFrom<simd::NativeVec>(scaler, src, static_cast<uint32_t>(stride), dst);
 }
 
 // Offset of a YV12 frame's chroma plane: width × height for the first, width × height × 5 / 4
@@ -136,17 +144,15 @@ int CCovRGBYV12Resize::Init(_VIFHead* src, _VIFHead* dst, int param) {
 
 int CCovRGBYV12Resize::Convert(unsigned char* src, unsigned char* dst) {
   using pimconv::scale::ChromaOffset;
+  using pimconv::scale::ScalePlane;
   if (m_pScale[0] == nullptr) return 0;
-  if (m_nBpp == 3 || m_nBpp == 4) {
-    return m_pScale[0]->Scale(src, static_cast<unsigned>(m_nSrcStride[0]), dst) ? 1 : 0;
-  }
+  if (m_nBpp == 3 || m_nBpp == 4) return ScalePlane(*m_pScale[0], src, m_nSrcStride[0], dst) ? 1 : 0;
   if (m_nBpp != 1 || m_pScale[1] == nullptr || src == nullptr || dst == nullptr) return 0;
-  m_pScale[0]->Scale(src, static_cast<unsigned>(m_nSrcStride[0]), dst);
-  const unsigned chromaStride = static_cast<unsigned>(m_nSrcStride[1]);
-  m_pScale[1]->Scale(src + ChromaOffset(m_SrcSize[0], 0), chromaStride,
-                     dst + ChromaOffset(m_DstSize[0], 0));
-  return m_pScale[1]->Scale(src + ChromaOffset(m_SrcSize[0], 1), chromaStride,
-                            dst + ChromaOffset(m_DstSize[0], 1))
+  ScalePlane(*m_pScale[0], src, m_nSrcStride[0], dst);
+  ScalePlane(*m_pScale[1], src + ChromaOffset(m_SrcSize[0], 0), m_nSrcStride[1],
+             dst + ChromaOffset(m_DstSize[0], 0));
+  return ScalePlane(*m_pScale[1], src + ChromaOffset(m_SrcSize[0], 1), m_nSrcStride[1],
+                    dst + ChromaOffset(m_DstSize[0], 1))
              ? 1
              : 0;
 }

@@ -1,13 +1,18 @@
-// CNewScale passes: the source copied into the work buffer, resampled down the columns, then
-// along the rows.
+// CNewScale passes: the source resampled down the columns, then along the rows.
 //
 // Destination row i blends source rows k and k + 1 of its vertical tap, destination column i
 // source columns k and k + 1 of its horizontal tap, where any row (column) at or past the last
 // one stands for the last one. The passes go a band of destination rows at a time: the vertical
 // blends of the band land in the intermediate area (or, for a tap that falls on one source row,
-// are that row of the padded source area itself) and the horizontal pass reads them from there.
-// Each destination byte is the same as a whole vertical pass followed by a whole horizontal pass
-// would give, while the reads and writes stay within a few rows.
+// are that row of the source itself) and the horizontal pass reads them from there while they
+// are still in cache. Each destination byte is the same as a whole vertical pass followed by a
+// whole horizontal pass would give.
+//
+// Both passes run on the lane forms of vec128.h. The tables are public and may be edited by
+// hand, so they are read on every frame: a chunk of horizontal taps is turned into byte offsets
+// and lane weights once per band, and any tap the lane kernels cannot take (weights Init never
+// makes, a tap on the last column, a read or write that would leave its row) goes through the
+// plain blend instead.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +20,7 @@
 
 #include "pimconv.h"
 #include "scale/scaler.h"
+#include "simd/vec128.h"
 
 namespace pimconv::scale {
 
@@ -49,52 +55,202 @@ inline Span SpanOf(const Tap& tap, uint32_t count) {
   return {k, std::min(k + 1, last), tap.w0, tap.w1, tap.w0 == 64 && tap.w1 == 0};
 }
 
-// Destination rows are made in bands: the vertical blends of a band first, then the horizontal
-// pass over the band, each column's tap read once for all rows of the band.
-constexpr uint32_t kBandRows = 16;
+// One destination pixel of a row from its two source pixels, channel by channel.
+template <int Bpp>
+void BlendPixel(const uint8_t* a, const uint8_t* b, int w0, int w1, uint8_t* out) {
+  if (Plain(w0, w1)) {
+    for (int ch = 0; ch < Bpp; ++ch) out[ch] = Mix(a[ch], b[ch], unsigned(w0), unsigned(w1));
+  } else {
+    for (int ch = 0; ch < Bpp; ++ch) out[ch] = Blend(a[ch], b[ch], w0, w1);
+  }
+}
+
+// 16-bit lanes a × w0 + b × w1, shifted down by 6 (plain weights: no lane overflows).
+template <class L>
+typename L::V Blend16(typename L::V a, typename L::V b, typename L::V w0, typename L::V w1) {
+  return L::template Shr16<6>(L::Add16(L::MulLo16(a, w0), L::MulLo16(b, w1)));
+}
+
+// Weight lanes are stored byte-wise, low byte first, as the lane forms load them.
+inline void PutLane16(uint8_t* p, int v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(static_cast<unsigned>(v) >> 8);
+}
+
+// ---- vertical pass ----
+
+// `count` bytes blended from rows a and b with one pair of weights.
+template <class L>
+void BlendRows(const uint8_t* a, const uint8_t* b, size_t count, int w0, int w1, uint8_t* out) {
+  using V = typename L::V;
+  size_t x = 0;
+  if (Plain(w0, w1)) {
+    const V z = L::Zero(), m0 = L::Splat16(int16_t(w0)), m1 = L::Splat16(int16_t(w1));
+    for (; x + 16 <= count; x += 16) {
+      const V va = L::Load128(a + x), vb = L::Load128(b + x);
+      const V lo = Blend16<L>(L::UnpackLo8(va, z), L::UnpackLo8(vb, z), m0, m1);
+      const V hi = Blend16<L>(L::UnpackHi8(va, z), L::UnpackHi8(vb, z), m0, m1);
+      L::Store128(out + x, L::PackUSat16(lo, hi));
+    }
+  }
+  for (; x < count; ++x) out[x] = Blend(a[x], b[x], w0, w1);
+}
 
 // Destination row j after the vertical pass: the source row itself where the tap falls on one
 // row, else the blend of two rows, written to `scratch`.
-const uint8_t* VerticalRow(const CNewScale& s, uint32_t j, const uint8_t* source, size_t rowBytes,
-                           uint8_t* scratch) {
+template <class L>
+const uint8_t* VerticalRow(const CNewScale& s, uint32_t j, const uint8_t* source, size_t stride,
+                           size_t rowBytes, uint8_t* scratch) {
   const Span r = SpanOf(LoadTap(s.m_pYWeight, s.m_pYIndex, j), s.m_nSrcHeight);
-  const uint8_t* a = source + r.first * rowBytes;
+  const uint8_t* a = source + r.first * stride;
   if (r.copies) return a;
-  const uint8_t* b = source + r.second * rowBytes;
-  if (Plain(r.w0, r.w1)) {
-    const unsigned w0 = static_cast<unsigned>(r.w0), w1 = static_cast<unsigned>(r.w1);
-    for (size_t x = 0; x < rowBytes; ++x) scratch[x] = Mix(a[x], b[x], w0, w1);
-  } else {
-    for (size_t x = 0; x < rowBytes; ++x) scratch[x] = Blend(a[x], b[x], r.w0, r.w1);
-  }
+  BlendRows<L>(a, source + r.second * stride, rowBytes, r.w0, r.w1, scratch);
   return scratch;
 }
 
-// The horizontal pass over `count` rows of a band, into destination rows `dstRowBytes` apart.
+// ---- horizontal pass ----
+
+// Horizontal taps turned into what the lane kernels read: per column the byte offset of its
+// first pixel in a row and its weights as 16-bit lanes (w0 and w1 once each with 1 byte per
+// pixel, four times each with 4, and w0 w0 w0 w1 w1 w1 0 0 together with 3). The first `lanes`
+// columns go through the lane kernels: their taps fall on two neighbouring source pixels with
+// plain weights, and the kernels' loads and stores stay within their rows. The columns after
+// them take the plain blend, straight from the tables.
 template <int Bpp>
-void HorizontalBand(const CNewScale& s, const uint8_t* const* rows, uint32_t count, uint8_t* out,
-                    size_t dstRowBytes) {
-  for (uint32_t i = 0; i < s.m_nDstWidth; ++i, out += Bpp) {
-    const Span c = SpanOf(LoadTap(s.m_pXWeight, s.m_pXIndex, i), s.m_nSrcWidth);
-    const size_t a = c.first * Bpp, b = c.second * Bpp;
-    uint8_t* o = out;
-    if (c.copies) {
-      for (uint32_t r = 0; r < count; ++r, o += dstRowBytes) std::memcpy(o, rows[r] + a, Bpp);
-    } else if (Plain(c.w0, c.w1)) {
-      const unsigned w0 = static_cast<unsigned>(c.w0), w1 = static_cast<unsigned>(c.w1);
-      for (uint32_t r = 0; r < count; ++r, o += dstRowBytes) {
-        for (int ch = 0; ch < Bpp; ++ch) o[ch] = Mix(rows[r][a + ch], rows[r][b + ch], w0, w1);
-      }
+struct Columns {
+  static constexpr size_t kWeightBytes = Bpp == 3 ? 16 : 2 * Bpp;  // w0 (and w1) lanes of a column
+  static constexpr size_t kBytesPerColumn = 4 + (Bpp == 3 ? 16 : 4 * Bpp);
+  uint32_t start = 0, count = 0, lanes = 0;
+  uint8_t* offsets = nullptr;  // 32-bit, at any alignment
+  uint8_t* w0 = nullptr;
+  uint8_t* w1 = nullptr;  // not used with 3 bytes per pixel
+
+  // Lays the columns out in `memory` (count × kBytesPerColumn bytes).
+  uint32_t Offset(uint32_t i) const {
+    uint32_t at;
+    std::memcpy(&at, offsets + 4 * size_t{i}, 4);
+    return at;
+  }
+  void SetOffset(uint32_t i, uint32_t at) { std::memcpy(offsets + 4 * size_t{i}, &at, 4); }
+
+  void Place(uint8_t* memory, uint32_t n) {
+    offsets = memory;
+    w0 = memory + 4 * size_t{n};
+    w1 = w0 + kWeightBytes * n;
+  }
+};
+
+template <int Bpp>
+void PrepareColumns(const CNewScale& s, uint32_t start, uint32_t count, Columns<Bpp>& c) {
+  const uint32_t lastColumn = s.m_nSrcWidth - 1;
+  const size_t rowBytes = size_t{s.m_nSrcWidth} * Bpp;
+  const size_t dstRowBytes = size_t{s.m_nDstWidth} * Bpp;
+  c.start = start;
+  c.count = count;
+  c.lanes = count;
+  for (uint32_t i = 0; i < count; ++i) {
+    const Tap t = LoadTap(s.m_pXWeight, s.m_pXIndex, start + i);
+    const uint32_t first = static_cast<uint32_t>(t.k);  // a negative k reads as past the last
+    const size_t at = size_t{first} * Bpp;
+    // The 3-byte kernel reads and writes 8 bytes per pixel.
+    const bool fits = Bpp != 3 || (at + 8 <= rowBytes && (size_t{start} + i) * 3 + 8 <= dstRowBytes);
+    if (!(first < lastColumn && Plain(t.w0, t.w1) && fits)) {
+      c.lanes = i;
+      return;
+    }
+    c.SetOffset(i, static_cast<uint32_t>(at));
+    if constexpr (Bpp == 3) {
+      uint8_t* w = c.w0 + 16 * i;
+      for (int lane = 0; lane < 8; ++lane) PutLane16(w + 2 * lane, lane < 3 ? t.w0 : lane < 6 ? t.w1 : 0);
     } else {
-      for (uint32_t r = 0; r < count; ++r, o += dstRowBytes) {
-        for (int ch = 0; ch < Bpp; ++ch) o[ch] = Blend(rows[r][a + ch], rows[r][b + ch], c.w0, c.w1);
+      for (int ch = 0; ch < Bpp; ++ch) {
+        PutLane16(c.w0 + i * 2 * Bpp + 2 * ch, t.w0);
+        PutLane16(c.w1 + i * 2 * Bpp + 2 * ch, t.w1);
       }
     }
   }
 }
 
-// Halving the width: every horizontal tap takes column 2i as it is. Then each destination row is
-// every second pixel of its vertical row, a loop the compiler turns into vector code.
+// Source pixel pairs (2 bytes at each offset) of columns i..i + 3 as four 16-bit lanes.
+inline uint64_t GatherPairs(const uint8_t* row, const Columns<1>& c, uint32_t i) {
+  uint64_t x = 0;
+  for (uint32_t n = i + 4; n-- > i;) {
+    const uint8_t* p = row + c.Offset(n);
+    x = (x << 16) | (uint64_t{p[1]} << 8) | p[0];
+  }
+  return x;
+}
+
+// The lane columns of one row, 1 byte per pixel: eight columns a step.
+template <class L>
+uint32_t LaneColumns(const uint8_t* row, const Columns<1>& c, uint8_t* out) {
+  using V = typename L::V;
+  const V low = L::Splat16(0x00FF);
+  uint32_t i = 0;
+  for (; i + 8 <= c.lanes; i += 8) {
+    const V pairs = L::Set64x2(GatherPairs(row, c, i), GatherPairs(row, c, i + 4));
+    const V v = Blend16<L>(L::And(pairs, low), L::template Shr16<8>(pairs), L::Load128(c.w0 + 2 * i),
+                           L::Load128(c.w1 + 2 * i));
+    L::Store64(out + i, L::PackUSat16(v, v));
+  }
+  return i;
+}
+
+// 4 bytes per pixel, four columns a step: each column's two pixels in one 8-byte load.
+template <class L>
+uint32_t LaneColumns(const uint8_t* row, const Columns<4>& c, uint8_t* out) {
+  using V = typename L::V;
+  const V z = L::Zero();
+  uint32_t i = 0;
+  for (; i + 4 <= c.lanes; i += 4) {
+    const V x = L::UnpackLo64(L::Load64(row + c.Offset(i)), L::Load64(row + c.Offset(i + 1)));
+    const V y = L::UnpackLo64(L::Load64(row + c.Offset(i + 2)), L::Load64(row + c.Offset(i + 3)));
+    const V a = L::Evens32(x, y), b = L::Odds32(x, y);
+    const uint8_t* w0 = c.w0 + 8 * i;
+    const uint8_t* w1 = c.w1 + 8 * i;
+    const V lo = Blend16<L>(L::UnpackLo8(a, z), L::UnpackLo8(b, z), L::Load128(w0), L::Load128(w1));
+    const V hi = Blend16<L>(L::UnpackHi8(a, z), L::UnpackHi8(b, z), L::Load128(w0 + 16),
+                            L::Load128(w1 + 16));
+    L::Store128(out + 4 * i, L::PackUSat16(lo, hi));
+  }
+  return i;
+}
+
+// 3 bytes per pixel, two columns a step: a column's six bytes as lanes a a a b b b, blended
+// against w0 w0 w0 w1 w1 w1 and folded; each pixel is stored as 8 bytes, the 5 past it being
+// overwritten by the pixels that follow (the columns were checked to keep them within the row).
+template <class L>
+typename L::V Pixel3(const uint8_t* row, const Columns<3>& c, uint32_t i) {
+  using V = typename L::V;
+  const V m = L::MulLo16(L::UnpackLo8(L::Load64(row + c.Offset(i)), L::Zero()), L::Load128(c.w0 + 16 * i));
+  return L::template Shr16<6>(L::Add16(m, L::template ShrBytes<6>(m)));
+}
+
+template <class L>
+uint32_t LaneColumns(const uint8_t* row, const Columns<3>& c, uint8_t* out) {
+  using V = typename L::V;
+  uint32_t i = 0;
+  for (; i + 2 <= c.lanes; i += 2) {
+    const V v = L::PackUSat16(Pixel3<L>(row, c, i), Pixel3<L>(row, c, i + 1));
+    L::Store64(out + 3 * i, v);
+    L::StoreHigh64(out + 3 * i + 3, v);
+  }
+  return i;
+}
+
+// Columns c.start.. of one row into `out` (the row's pixel c.start).
+template <class L, int Bpp>
+void HorizontalRow(const CNewScale& s, const uint8_t* row, const Columns<Bpp>& c, uint8_t* out) {
+  for (uint32_t i = LaneColumns<L>(row, c, out); i < c.count; ++i) {
+    const Span t = SpanOf(LoadTap(s.m_pXWeight, s.m_pXIndex, c.start + i), s.m_nSrcWidth);
+    BlendPixel<Bpp>(row + t.first * Bpp, row + t.second * Bpp, t.w0, t.w1, out + i * Bpp);
+  }
+}
+
+// ---- halving the width ----
+
+// Every horizontal tap takes column 2i as it is: each destination row is every second pixel of
+// its vertical row.
 bool HalvesColumns(const CNewScale& s) {
   if (s.m_nSrcWidth < 2 * s.m_nDstWidth) return false;
   for (uint32_t i = 0; i < s.m_nDstWidth; ++i) {
@@ -104,12 +260,25 @@ bool HalvesColumns(const CNewScale& s) {
   return true;
 }
 
-template <int Bpp>
-void PickEvenColumns(const uint8_t* __restrict row, uint8_t* __restrict out, uint32_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    for (size_t ch = 0; ch < Bpp; ++ch) out[i * Bpp + ch] = row[2 * i * Bpp + ch];
+template <class L, int Bpp>
+void PickEvenColumns(const uint8_t* row, uint8_t* out, uint32_t count) {
+  using V = typename L::V;
+  uint32_t i = 0;
+  if constexpr (Bpp == 1) {
+    const V low = L::Splat16(0x00FF);
+    for (; i + 16 <= count; i += 16) {
+      L::Store128(out + i, L::PackUSat16(L::And(L::Load128(row + 2 * i), low),
+                                         L::And(L::Load128(row + 2 * i + 16), low)));
+    }
+  } else if constexpr (Bpp == 4) {
+    for (; i + 4 <= count; i += 4) {
+      L::Store128(out + 4 * i, L::Evens32(L::Load128(row + 8 * i), L::Load128(row + 8 * i + 16)));
+    }
   }
+  for (; i < count; ++i) std::memcpy(out + i * Bpp, row + 2 * i * Bpp, Bpp);
 }
+
+// ---- both passes ----
 
 // Nothing to sample: no work buffer, or a source with no rows or columns where a destination
 // pixel needs one.
@@ -119,32 +288,92 @@ bool CanSample(const CNewScale& s) {
   return dstEmpty || (s.m_nSrcWidth != 0 && s.m_nSrcHeight != 0);
 }
 
-template <int Bpp>
-bool RunPasses(CNewScale& s, uint8_t* dst) {
-  // A pass of another pixel size than the buffer was laid out for would run past its areas.
-  if (dst == nullptr || s.m_nBpp != Bpp || !CanSample(s)) return false;
+// Destination rows are made in bands of at most this many.
+constexpr uint32_t kBandRows = 16;
+// Without room for every column in the work buffer, columns are prepared this many at a time,
+// once per band.
+constexpr uint32_t kChunkColumns = 128;
+
+template <class L, int Bpp>
+void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* dst) {
+  if (s.m_nDstWidth == 0 || s.m_nDstHeight == 0) return;
   const size_t rowBytes = size_t{s.m_nSrcWidth} * Bpp;
   const size_t dstRowBytes = size_t{s.m_nDstWidth} * Bpp;
-  const uint8_t* source = s.m_pBuffer + rowBytes;  // padded row 1 holds source row 0
-  // The intermediate area holds a blended row for every destination row, so one per band row.
-  const uint8_t* rows[kBandRows];
   if (HalvesColumns(s)) {
     for (uint32_t j = 0; j < s.m_nDstHeight; ++j, dst += dstRowBytes) {
-      PickEvenColumns<Bpp>(VerticalRow(s, j, source, rowBytes, s.m_pMid), dst, s.m_nDstWidth);
+      PickEvenColumns<L, Bpp>(VerticalRow<L>(s, j, source, stride, rowBytes, s.m_pMid), dst,
+                              s.m_nDstWidth);
     }
-    return true;
+    L::Finish();
+    return;
   }
-  for (uint32_t top = 0; top < s.m_nDstHeight; top += kBandRows) {
-    const uint32_t count = std::min(kBandRows, s.m_nDstHeight - top);
+  // The intermediate area holds a blended row for every destination row: room for the band's
+  // rows and, mostly, for every column prepared once for the whole frame after them.
+  const size_t midBytes = static_cast<size_t>(reinterpret_cast<const uint8_t*>(s.m_pYWeight) - s.m_pMid);
+  const size_t allColumns = Columns<Bpp>::kBytesPerColumn * s.m_nDstWidth;
+  uint32_t bandRows = std::min(kBandRows, s.m_nDstHeight);
+  Columns<Bpp> whole;
+  const bool prepared = midBytes >= allColumns + rowBytes;
+  if (prepared) {
+    bandRows = static_cast<uint32_t>(std::min<size_t>(bandRows, (midBytes - allColumns) / std::max<size_t>(rowBytes, 1)));
+    whole.Place(s.m_pMid + midBytes - allColumns, s.m_nDstWidth);
+    PrepareColumns<Bpp>(s, 0, s.m_nDstWidth, whole);
+  }
+  alignas(16) uint8_t chunkMemory[Columns<Bpp>::kBytesPerColumn * kChunkColumns];
+  Columns<Bpp> chunk;
+  chunk.Place(chunkMemory, kChunkColumns);
+  const uint8_t* rows[kBandRows];
+  for (uint32_t top = 0; top < s.m_nDstHeight; top += bandRows) {
+    const uint32_t count = std::min(bandRows, s.m_nDstHeight - top);
     for (uint32_t r = 0; r < count; ++r) {
-      rows[r] = VerticalRow(s, top + r, source, rowBytes, s.m_pMid + r * rowBytes);
+      rows[r] = VerticalRow<L>(s, top + r, source, stride, rowBytes, s.m_pMid + r * rowBytes);
     }
-    HorizontalBand<Bpp>(s, rows, count, dst + top * dstRowBytes, dstRowBytes);
+    uint8_t* out = dst + top * dstRowBytes;
+    if (prepared) {
+      for (uint32_t r = 0; r < count; ++r) HorizontalRow<L, Bpp>(s, rows[r], whole, out + r * dstRowBytes);
+      continue;
+    }
+    for (uint32_t start = 0; start < s.m_nDstWidth; start += kChunkColumns) {
+      PrepareColumns<Bpp>(s, start, std::min(kChunkColumns, s.m_nDstWidth - start), chunk);
+      for (uint32_t r = 0; r < count; ++r) {
+        HorizontalRow<L, Bpp>(s, rows[r], chunk, out + r * dstRowBytes + start * Bpp);
+      }
+    }
   }
+  L::Finish();
+}
+
+template <class L>
+bool RunPassesOn(const CNewScale& s, unsigned bpp, const uint8_t* source, size_t stride,
+                 uint8_t* dst) {
+  // A pass of another pixel size than the buffer was laid out for would run past its areas.
+  if (source == nullptr || dst == nullptr || s.m_nBpp != bpp || !CanSample(s)) return false;
+  if (bpp == 1) Passes<L, 1>(s, source, stride, dst);
+  else if (bpp == 4) Passes<L, 4>(s, source, stride, dst);
+  else Passes<L, 3>(s, source, stride, dst);
   return true;
 }
 
+// The passes over the padded source area, which holds the last frame Scale copied.
+template <unsigned Bpp>
+bool PassesOnLastFrame(CNewScale& s, uint8_t* dst) {
+  if (s.m_pBuffer == nullptr) return false;
+  const size_t rowBytes = size_t{s.m_nSrcWidth} * Bpp;
+  return RunPassesOn<simd::NativeVec>(s, Bpp, s.m_pBuffer + rowBytes, rowBytes, dst);
+}
+
 }  // namespace
+
+template <class L>
+bool ScaleFrom(const CNewScale& s, const uint8_t* src, size_t stride, uint8_t* dst) {
+  const unsigned bpp = s.m_nBpp == 1 || s.m_nBpp == 4 ? s.m_nBpp : 3;
+  return RunPassesOn<L>(s, bpp, src, stride, dst);
+}
+
+#define PIMCONV_INSTANTIATE(Form) \
+  template bool ScaleFrom<simd::Form>(const CNewScale&, const uint8_t*, size_t, uint8_t*);
+PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
+#undef PIMCONV_INSTANTIATE
 
 }  // namespace pimconv::scale
 
@@ -166,6 +395,6 @@ bool CNewScale::Scale(unsigned char* src, unsigned srcStride, unsigned char* dst
   return ScaleIII(dst);
 }
 
-bool CNewScale::ScaleI(unsigned char* dst) { return pimconv::scale::RunPasses<1>(*this, dst); }
-bool CNewScale::ScaleIII(unsigned char* dst) { return pimconv::scale::RunPasses<3>(*this, dst); }
-bool CNewScale::ScaleIV(unsigned char* dst) { return pimconv::scale::RunPasses<4>(*this, dst); }
+bool CNewScale::ScaleI(unsigned char* dst) { return pimconv::scale::PassesOnLastFrame<1>(*this, dst); }
+bool CNewScale::ScaleIII(unsigned char* dst) { return pimconv::scale::PassesOnLastFrame<3>(*this, dst); }
+bool CNewScale::ScaleIV(unsigned char* dst) { return pimconv::scale::PassesOnLastFrame<4>(*this, dst); }
