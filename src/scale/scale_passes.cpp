@@ -238,13 +238,58 @@ uint32_t LaneColumns(const uint8_t* row, const Columns<3>& c, uint8_t* out) {
   return i;
 }
 
-// Columns c.start.. of one row into `out` (the row's pixel c.start).
-template <class L, int Bpp>
-void HorizontalRow(const CNewScale& s, const uint8_t* row, const Columns<Bpp>& c, uint8_t* out) {
-  for (uint32_t i = LaneColumns<L>(row, c, out); i < c.count; ++i) {
-    const Span t = SpanOf(LoadTap(s.m_pXWeight, s.m_pXIndex, c.start + i), s.m_nSrcWidth);
+// Columns from..to - 1 of one row by the plain blend, straight from the tables.
+template <int Bpp>
+void PlainColumns(const CNewScale& s, const uint8_t* row, uint32_t from, uint32_t to, uint8_t* out) {
+  for (uint32_t i = from; i < to; ++i) {
+    const Span t = SpanOf(LoadTap(s.m_pXWeight, s.m_pXIndex, i), s.m_nSrcWidth);
     BlendPixel<Bpp>(row + t.first * Bpp, row + t.second * Bpp, t.w0, t.w1, out + i * Bpp);
   }
+}
+
+// Columns c.start.. of one row into `out` (the row's first pixel).
+template <class L, int Bpp>
+void HorizontalRow(const CNewScale& s, const uint8_t* row, const Columns<Bpp>& c, uint8_t* out) {
+  const uint32_t lanes = LaneColumns<L>(row, c, out + size_t{c.start} * Bpp);
+  PlainColumns<Bpp>(s, row, c.start + lanes, c.start + c.count, out);
+}
+
+// ---- doubling the width ----
+
+// Column 2m takes source column m as it is, column 2m + 1 the mean of m and m + 1 (weights 32
+// and 32), rounded down.
+bool DoublesColumns(const CNewScale& s) {
+  for (uint32_t i = 0; i < s.m_nDstWidth; ++i) {
+    const Tap t = LoadTap(s.m_pXWeight, s.m_pXIndex, i);
+    const int w1 = i % 2 ? 32 : 0;
+    if (t.k != static_cast<int32_t>(i / 2) || t.w0 != 64 - w1 || t.w1 != w1) return false;
+  }
+  return true;
+}
+
+// The doubled columns of a row while both source pixels lie in it: 1 or 4 bytes per pixel, 16
+// source bytes a step. Returns how many destination columns were written.
+template <class L, int Bpp>
+uint32_t DoubledColumns(const uint8_t* row, size_t rowBytes, uint32_t dstWidth, uint8_t* out) {
+  using V = typename L::V;
+  constexpr uint32_t kStep = 16 / Bpp;  // source pixels a step
+  const V z = L::Zero();
+  uint32_t m = 0;
+  for (; size_t{m + kStep + 1} * Bpp <= rowBytes && 2 * (m + kStep) <= dstWidth; m += kStep) {
+    const V a = L::Load128(row + m * Bpp), b = L::Load128(row + (m + 1) * Bpp);
+    const V lo = L::template Shr16<1>(L::Add16(L::UnpackLo8(a, z), L::UnpackLo8(b, z)));
+    const V hi = L::template Shr16<1>(L::Add16(L::UnpackHi8(a, z), L::UnpackHi8(b, z)));
+    const V mean = L::PackUSat16(lo, hi);
+    uint8_t* o = out + 2 * m * Bpp;
+    if constexpr (Bpp == 1) {
+      L::Store128(o, L::UnpackLo8(a, mean));
+      L::Store128(o + 16, L::UnpackHi8(a, mean));
+    } else {
+      L::Store128(o, L::UnpackLo32(a, mean));
+      L::Store128(o + 16, L::UnpackHi32(a, mean));
+    }
+  }
+  return 2 * m;
 }
 
 // ---- halving the width ----
@@ -313,7 +358,8 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
   const size_t allColumns = Columns<Bpp>::kBytesPerColumn * s.m_nDstWidth;
   uint32_t bandRows = std::min(kBandRows, s.m_nDstHeight);
   Columns<Bpp> whole;
-  const bool prepared = midBytes >= allColumns + rowBytes;
+  const bool doubles = Bpp != 3 && DoublesColumns(s);
+  const bool prepared = !doubles && midBytes >= allColumns + rowBytes;
   if (prepared) {
     bandRows = static_cast<uint32_t>(std::min<size_t>(bandRows, (midBytes - allColumns) / std::max<size_t>(rowBytes, 1)));
     whole.Place(s.m_pMid + midBytes - allColumns, s.m_nDstWidth);
@@ -329,6 +375,15 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
       rows[r] = VerticalRow<L>(s, top + r, source, stride, rowBytes, s.m_pMid + r * rowBytes);
     }
     uint8_t* out = dst + top * dstRowBytes;
+    if constexpr (Bpp != 3) {
+      if (doubles) {
+        for (uint32_t r = 0; r < count; ++r, out += dstRowBytes) {
+          const uint32_t done = DoubledColumns<L, Bpp>(rows[r], rowBytes, s.m_nDstWidth, out);
+          PlainColumns<Bpp>(s, rows[r], done, s.m_nDstWidth, out);
+        }
+        continue;
+      }
+    }
     if (prepared) {
       for (uint32_t r = 0; r < count; ++r) HorizontalRow<L, Bpp>(s, rows[r], whole, out + r * dstRowBytes);
       continue;
@@ -336,7 +391,7 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
     for (uint32_t start = 0; start < s.m_nDstWidth; start += kChunkColumns) {
       PrepareColumns<Bpp>(s, start, std::min(kChunkColumns, s.m_nDstWidth - start), chunk);
       for (uint32_t r = 0; r < count; ++r) {
-        HorizontalRow<L, Bpp>(s, rows[r], chunk, out + r * dstRowBytes + start * Bpp);
+        HorizontalRow<L, Bpp>(s, rows[r], chunk, out + r * dstRowBytes);
       }
     }
   }
