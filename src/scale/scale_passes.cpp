@@ -183,7 +183,8 @@ inline uint64_t GatherPairs(const uint8_t* row, const Columns<1>& c, uint32_t i)
 
 // The lane columns of one row, 1 byte per pixel: eight columns a step.
 template <class L>
-uint32_t LaneColumns(const uint8_t* row, const Columns<1>& c, uint8_t* out) {
+uint32_t LaneColumns(const uint8_t* row, const Columns<1> c, uint8_t* out) {
+  // c is a copy: stores to `out` cannot change where it points.
   using V = typename L::V;
   const V low = L::Splat16(0x00FF);
   uint32_t i = 0;
@@ -198,7 +199,8 @@ uint32_t LaneColumns(const uint8_t* row, const Columns<1>& c, uint8_t* out) {
 
 // 4 bytes per pixel, four columns a step: each column's two pixels in one 8-byte load.
 template <class L>
-uint32_t LaneColumns(const uint8_t* row, const Columns<4>& c, uint8_t* out) {
+uint32_t LaneColumns(const uint8_t* row, const Columns<4> c, uint8_t* out) {
+  // c is a copy: stores to `out` cannot change where it points.
   using V = typename L::V;
   const V z = L::Zero();
   uint32_t i = 0;
@@ -220,14 +222,15 @@ uint32_t LaneColumns(const uint8_t* row, const Columns<4>& c, uint8_t* out) {
 // against w0 w0 w0 w1 w1 w1 and folded; each pixel is stored as 8 bytes, the 5 past it being
 // overwritten by the pixels that follow (the columns were checked to keep them within the row).
 template <class L>
-typename L::V Pixel3(const uint8_t* row, const Columns<3>& c, uint32_t i) {
+typename L::V Pixel3(const uint8_t* row, const Columns<3>& c, uint32_t i) {  // c: the caller's copy
   using V = typename L::V;
   const V m = L::MulLo16(L::UnpackLo8(L::Load64(row + c.Offset(i)), L::Zero()), L::Load128(c.w0 + 16 * i));
   return L::template Shr16<6>(L::Add16(m, L::template ShrBytes<6>(m)));
 }
 
 template <class L>
-uint32_t LaneColumns(const uint8_t* row, const Columns<3>& c, uint8_t* out) {
+uint32_t LaneColumns(const uint8_t* row, const Columns<3> c, uint8_t* out) {
+  // c is a copy: stores to `out` cannot change where it points.
   using V = typename L::V;
   uint32_t i = 0;
   for (; i + 2 <= c.lanes; i += 2) {
