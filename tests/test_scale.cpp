@@ -463,7 +463,7 @@ TEST(ScalerPasses, EveryLaneFormMatchesTheModel) {
     const char* name;
     Pass pass;
   };
-  std::vector<Form> forms;
+  std::vector<Form> forms = {{"plain", &scale::ScaleFromPlain}};
 #define PIMCONV_FORM(F) forms.push_back({#F, &scale::ScaleFrom<simd::F>});
   PIMCONV_SIMD_FORMS(PIMCONV_FORM)
 #undef PIMCONV_FORM

@@ -10,7 +10,6 @@
 
 #include "pimconv.h"
 #include "scale/scaler.h"
-#include "simd/vec128.h"
 
 namespace pimconv::scale {
 
@@ -54,7 +53,7 @@ void SetPlane(CCovRGBYV12Resize& r, int plane, int32_t bpp, const _VIFHead& src,
 // hold afterwards is not observable through Convert, so the source is not copied into it.
 bool ScalePlane(const CNewScale& scaler, const unsigned char* src, int32_t stride,
                 unsigned char* dst) {
-  return ScaleFrom<simd::NativeVec>(scaler, src, static_cast<uint32_t>(stride), dst);
+  return ScaleFromNative(scaler, src, static_cast<uint32_t>(stride), dst);
 }
 
 // Offset of a YV12 frame's chroma plane: width × height for the first, width × height × 5 / 4

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "pimconv.h"
 #include "scale/scaler.h"
@@ -77,14 +78,30 @@ inline void PutLane16(uint8_t* p, int v) {
   p[1] = static_cast<uint8_t>(static_cast<unsigned>(v) >> 8);
 }
 
+// The form without lanes: every pixel by the plain blend, in loops the compiler may vectorise
+// for its own target. Emulated lanes (the portable form) are far slower than these loops, so a
+// library built without SIMD lanes runs its passes in this form.
+struct PlainForm {
+  using V = int;
+  static constexpr const char* kName = "plain";
+  static void Finish() {}
+};
+
+template <class L>
+constexpr bool kHasLanes = !std::is_same_v<L, PlainForm>;
+
 // ---- vertical pass ----
 
 // `count` bytes blended from rows a and b with one pair of weights.
 template <class L>
 void BlendRows(const uint8_t* a, const uint8_t* b, size_t count, int w0, int w1, uint8_t* out) {
-  using V = typename L::V;
   size_t x = 0;
-  if (Plain(w0, w1)) {
+  if (!Plain(w0, w1)) {
+    for (; x < count; ++x) out[x] = Blend(a[x], b[x], w0, w1);
+    return;
+  }
+  if constexpr (kHasLanes<L>) {
+    using V = typename L::V;
     const V z = L::Zero(), m0 = L::Splat16(int16_t(w0)), m1 = L::Splat16(int16_t(w1));
     for (; x + 16 <= count; x += 16) {
       const V va = L::Load128(a + x), vb = L::Load128(b + x);
@@ -93,7 +110,7 @@ void BlendRows(const uint8_t* a, const uint8_t* b, size_t count, int w0, int w1,
       L::Store128(out + x, L::PackUSat16(lo, hi));
     }
   }
-  for (; x < count; ++x) out[x] = Blend(a[x], b[x], w0, w1);
+  for (; x < count; ++x) out[x] = Mix(a[x], b[x], unsigned(w0), unsigned(w1));
 }
 
 // Destination row j after the vertical pass: the source row itself where the tap falls on one
@@ -257,6 +274,25 @@ void HorizontalRow(const CNewScale& s, const uint8_t* row, const Columns<Bpp>& c
   PlainColumns<Bpp>(s, row, c.start + lanes, c.start + c.count, out);
 }
 
+// Without lanes: a column at a time, its tap read once for all rows of the band.
+template <int Bpp>
+void PlainBand(const CNewScale& s, const uint8_t* const* rows, uint32_t count, uint8_t* out,
+               size_t dstRowBytes) {
+  for (uint32_t i = 0; i < s.m_nDstWidth; ++i, out += Bpp) {
+    const Span t = SpanOf(LoadTap(s.m_pXWeight, s.m_pXIndex, i), s.m_nSrcWidth);
+    const size_t a = t.first * Bpp, b = t.second * Bpp;
+    uint8_t* o = out;
+    if (Plain(t.w0, t.w1)) {
+      const unsigned w0 = unsigned(t.w0), w1 = unsigned(t.w1);
+      for (uint32_t r = 0; r < count; ++r, o += dstRowBytes) {
+        for (int ch = 0; ch < Bpp; ++ch) o[ch] = Mix(rows[r][a + ch], rows[r][b + ch], w0, w1);
+      }
+    } else {
+      for (uint32_t r = 0; r < count; ++r, o += dstRowBytes) BlendPixel<Bpp>(rows[r] + a, rows[r] + b, t.w0, t.w1, o);
+    }
+  }
+}
+
 // ---- doubling the width ----
 
 // Column 2m takes source column m as it is, column 2m + 1 the mean of m and m + 1 (weights 32
@@ -309,10 +345,15 @@ bool HalvesColumns(const CNewScale& s) {
 }
 
 template <class L, int Bpp>
-void PickEvenColumns(const uint8_t* row, uint8_t* out, uint32_t count) {
-  using V = typename L::V;
+void PickEvenColumns(const uint8_t* __restrict row, uint8_t* __restrict out, uint32_t count) {
   uint32_t i = 0;
-  if constexpr (Bpp == 1) {
+  if constexpr (!kHasLanes<L>) {
+    // A loop the compiler vectorises.
+    for (; i < count; ++i) {
+      for (size_t ch = 0; ch < Bpp; ++ch) out[size_t{i} * Bpp + ch] = row[2 * size_t{i} * Bpp + ch];
+    }
+  } else if constexpr (Bpp == 1) {
+    using V = typename L::V;
     const V low = L::Splat16(0x00FF);
     for (; i + 16 <= count; i += 16) {
       L::Store128(out + i, L::PackUSat16(L::And(L::Load128(row + 2 * i), low),
@@ -361,8 +402,8 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
   const size_t allColumns = Columns<Bpp>::kBytesPerColumn * s.m_nDstWidth;
   uint32_t bandRows = std::min(kBandRows, s.m_nDstHeight);
   Columns<Bpp> whole;
-  const bool doubles = Bpp != 3 && DoublesColumns(s);
-  const bool prepared = !doubles && midBytes >= allColumns + rowBytes;
+  const bool doubles = kHasLanes<L> && Bpp != 3 && DoublesColumns(s);
+  const bool prepared = kHasLanes<L> && !doubles && midBytes >= allColumns + rowBytes;
   if (prepared) {
     bandRows = static_cast<uint32_t>(std::min<size_t>(bandRows, (midBytes - allColumns) / std::max<size_t>(rowBytes, 1)));
     whole.Place(s.m_pMid + midBytes - allColumns, s.m_nDstWidth);
@@ -378,7 +419,7 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
       rows[r] = VerticalRow<L>(s, top + r, source, stride, rowBytes, s.m_pMid + r * rowBytes);
     }
     uint8_t* out = dst + top * dstRowBytes;
-    if constexpr (Bpp != 3) {
+    if constexpr (kHasLanes<L> && Bpp != 3) {
       if (doubles) {
         for (uint32_t r = 0; r < count; ++r, out += dstRowBytes) {
           const uint32_t done = DoubledColumns<L, Bpp>(rows[r], rowBytes, s.m_nDstWidth, out);
@@ -387,14 +428,16 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
         continue;
       }
     }
-    if (prepared) {
+    if constexpr (!kHasLanes<L>) {
+      PlainBand<Bpp>(s, rows, count, out, dstRowBytes);
+    } else if (prepared) {
       for (uint32_t r = 0; r < count; ++r) HorizontalRow<L, Bpp>(s, rows[r], whole, out + r * dstRowBytes);
-      continue;
-    }
-    for (uint32_t start = 0; start < s.m_nDstWidth; start += kChunkColumns) {
-      PrepareColumns<Bpp>(s, start, std::min(kChunkColumns, s.m_nDstWidth - start), chunk);
-      for (uint32_t r = 0; r < count; ++r) {
-        HorizontalRow<L, Bpp>(s, rows[r], chunk, out + r * dstRowBytes);
+    } else {
+      for (uint32_t start = 0; start < s.m_nDstWidth; start += kChunkColumns) {
+        PrepareColumns<Bpp>(s, start, std::min(kChunkColumns, s.m_nDstWidth - start), chunk);
+        for (uint32_t r = 0; r < count; ++r) {
+          HorizontalRow<L, Bpp>(s, rows[r], chunk, out + r * dstRowBytes);
+        }
       }
     }
   }
@@ -412,12 +455,15 @@ bool RunPassesOn(const CNewScale& s, unsigned bpp, const uint8_t* source, size_t
   return true;
 }
 
+using NativeForm = std::conditional_t<std::is_same_v<simd::NativeVec, simd::PortableVec>, PlainForm,
+                                      simd::NativeVec>;
+
 // The passes over the padded source area, which holds the last frame Scale copied.
 template <unsigned Bpp>
 bool PassesOnLastFrame(CNewScale& s, uint8_t* dst) {
   if (s.m_pBuffer == nullptr) return false;
   const size_t rowBytes = size_t{s.m_nSrcWidth} * Bpp;
-  return RunPassesOn<simd::NativeVec>(s, Bpp, s.m_pBuffer + rowBytes, rowBytes, dst);
+  return RunPassesOn<NativeForm>(s, Bpp, s.m_pBuffer + rowBytes, rowBytes, dst);
 }
 
 }  // namespace
@@ -426,6 +472,14 @@ template <class L>
 bool ScaleFrom(const CNewScale& s, const uint8_t* src, size_t stride, uint8_t* dst) {
   const unsigned bpp = s.m_nBpp == 1 || s.m_nBpp == 4 ? s.m_nBpp : 3;
   return RunPassesOn<L>(s, bpp, src, stride, dst);
+}
+
+bool ScaleFromNative(const CNewScale& s, const uint8_t* src, size_t stride, uint8_t* dst) {
+  return ScaleFrom<NativeForm>(s, src, stride, dst);
+}
+
+bool ScaleFromPlain(const CNewScale& s, const uint8_t* src, size_t stride, uint8_t* dst) {
+  return ScaleFrom<PlainForm>(s, src, stride, dst);
 }
 
 #define PIMCONV_INSTANTIATE(Form) \
