@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/converters.h"
 #include "pimconv.h"
 #include "simd/expand.h"
 #include "simd/vec128.h"
@@ -102,11 +103,9 @@ TEST(Rgb16Expanders, RunIsTheProductOfTheSizes) {
 
 // ---- 24-bit rows ----
 
-using Rgb24Fn = void (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t);
-
 struct Rgb24Form {
   const char* name;
-  Rgb24Fn convert;
+  PimConvRunFlipFn convert;
 };
 
 std::vector<Rgb24Form> Rgb24Forms() {

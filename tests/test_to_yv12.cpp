@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame/converters.h"
 #include "pimconv.h"
 #include "plain_cases.h"
 #include "support/guarded.h"
@@ -13,13 +14,10 @@
 namespace pimconv::test {
 namespace {
 
-using ToYv12Fn = void (*)(const uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*, int32_t, int32_t,
-                          int32_t, int32_t, int32_t);
-
 // A source layout as the model reads it: for 32-bit pixels the byte positions of R, G and B.
 struct Source {
   const char* name;
-  ToYv12Fn convert;
+  PimConvToYv12Fn convert;
   int bytesPerPixel;
   int at[3];    // 32-bit only
   bool green6;  // 16-bit only
