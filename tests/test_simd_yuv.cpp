@@ -63,6 +63,10 @@ Packed422Bytes BytesOf422(Packed p) {
 
 // ---- Buffers of one call ----
 
+// The columns a SIMD converter covers, worked out here rather than taken from the library: the
+// width rounded up to a multiple of 16.
+int PaddedTo16(int width) { return static_cast<int>((int64_t{width} + 15) / 16 * 16); }
+
 // Every buffer a call may touch, sized to the rounded-up area (the padded width, the height
 // rounded up to even, on the packed side the extra row in walking order) and guarded.
 class Frame {
@@ -72,7 +76,7 @@ class Frame {
         width_(width),
         height_(height),
         flip_(flip),
-        columns_(frame::SimdColumns(width) > 0 && height > 0 ? frame::SimdColumns(width) : 0),
+        columns_(width > 0 && height > 0 ? PaddedTo16(width) : 0),
         rows_(columns_ > 0 ? (height + 1) & ~1 : 0),
         uvStride_(RandomStride(rng, Room(columns_ / 2))),
         packed_(flip && rows_ > 0 ? height : Rows(rows_), Room(BytesPerPixel(kind) * columns_),
