@@ -128,7 +128,7 @@ std::vector<uint8_t> BlockBytes(const Block& b, Rng& rng) {
 }
 
 TEST(ToYv12Pinned, BlocksGiveTheEquationsNumbers) {
-  Rng rng(405);
+  TestRng rng(405);
   for (const Block& b : PinnedBlocks()) {
     SCOPED_TRACE(::testing::Message()
                  << b.source->name << " " << std::hex << b.pixels[0] << " " << b.pixels[1]);
@@ -150,7 +150,7 @@ TEST(ToYv12Pinned, BlocksGiveTheEquationsNumbers) {
 }
 
 TEST(ToYv12Pinned, ByteOrdersGiveIdenticalPlanesWhateverXHolds) {
-  Rng rng(406);
+  TestRng rng(406);
   const int width = 10, height = 6;
   std::vector<uint8_t> planes[3];
   const Source* orders[] = {&kArgb, &kRgba, &kAbgr};
