@@ -83,7 +83,6 @@ inline void PutLane16(uint8_t* p, int v) {
 // library built without SIMD lanes runs its passes in this form.
 struct PlainForm {
   using V = int;
-  static constexpr const char* kName = "plain";
   static void Finish() {}
 };
 
