@@ -22,10 +22,14 @@ int32_t Times(int32_t a, int32_t b) {
 
 int32_t BytesPerPixel(int32_t format) {
   switch (format) {
-    case VIF_RGB24: return 3;
-    case VIF_RGB32: return 4;
-    case VIF_YV12: return 1;
-    default: return 0;
+    case VIF_RGB24:
+      return 3;
+    case VIF_RGB32:
+      return 4;
+    case VIF_YV12:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -145,7 +149,8 @@ int CCovRGBYV12Resize::Convert(unsigned char* src, unsigned char* dst) {
   using pimconv::scale::ChromaOffset;
   using pimconv::scale::ScalePlane;
   if (m_pScale[0] == nullptr) return 0;
-  if (m_nBpp == 3 || m_nBpp == 4) return ScalePlane(*m_pScale[0], src, m_nSrcStride[0], dst) ? 1 : 0;
+  if (m_nBpp == 3 || m_nBpp == 4)
+    return ScalePlane(*m_pScale[0], src, m_nSrcStride[0], dst) ? 1 : 0;
   if (m_nBpp != 1 || m_pScale[1] == nullptr || src == nullptr || dst == nullptr) return 0;
   ScalePlane(*m_pScale[0], src, m_nSrcStride[0], dst);
   ScalePlane(*m_pScale[1], src + ChromaOffset(m_SrcSize[0], 0), m_nSrcStride[1],

@@ -169,7 +169,8 @@ void PrepareColumns(const CNewScale& s, uint32_t start, uint32_t count, Columns<
     const uint32_t first = static_cast<uint32_t>(t.k);  // a negative k reads as past the last
     const size_t at = size_t{first} * Bpp;
     // The 3-byte kernel reads and writes 8 bytes per pixel.
-    const bool fits = Bpp != 3 || (at + 8 <= rowBytes && (size_t{start} + i) * 3 + 8 <= dstRowBytes);
+    const bool fits =
+        Bpp != 3 || (at + 8 <= rowBytes && (size_t{start} + i) * 3 + 8 <= dstRowBytes);
     if (!(first < lastColumn && Plain(t.w0, t.w1) && fits)) {
       c.lanes = i;
       return;
@@ -177,7 +178,8 @@ void PrepareColumns(const CNewScale& s, uint32_t start, uint32_t count, Columns<
     c.SetOffset(i, static_cast<uint32_t>(at));
     if constexpr (Bpp == 3) {
       uint8_t* w = c.w0 + 16 * i;
-      for (int lane = 0; lane < 8; ++lane) PutLane16(w + 2 * lane, lane < 3 ? t.w0 : lane < 6 ? t.w1 : 0);
+      for (int lane = 0; lane < 8; ++lane)
+        PutLane16(w + 2 * lane, lane < 3 ? t.w0 : lane < 6 ? t.w1 : 0);
     } else {
       for (int ch = 0; ch < Bpp; ++ch) {
         PutLane16(c.w0 + i * 2 * Bpp + 2 * ch, t.w0);
@@ -206,8 +208,8 @@ uint32_t LaneColumns(const uint8_t* row, const Columns<1> c, uint8_t* out) {
   uint32_t i = 0;
   for (; i + 8 <= c.lanes; i += 8) {
     const V pairs = L::Set64x2(GatherPairs(row, c, i), GatherPairs(row, c, i + 4));
-    const V v = Blend16<L>(L::And(pairs, low), L::template Shr16<8>(pairs), L::Load128(c.w0 + 2 * i),
-                           L::Load128(c.w1 + 2 * i));
+    const V v = Blend16<L>(L::And(pairs, low), L::template Shr16<8>(pairs),
+                           L::Load128(c.w0 + 2 * i), L::Load128(c.w1 + 2 * i));
     L::Store64(out + i, L::PackUSat16(v, v));
   }
   return i;
@@ -240,7 +242,8 @@ uint32_t LaneColumns(const uint8_t* row, const Columns<4> c, uint8_t* out) {
 template <class L>
 typename L::V Pixel3(const uint8_t* row, const Columns<3>& c, uint32_t i) {  // c: the caller's copy
   using V = typename L::V;
-  const V m = L::MulLo16(L::UnpackLo8(L::Load64(row + c.Offset(i)), L::Zero()), L::Load128(c.w0 + 16 * i));
+  const V m =
+      L::MulLo16(L::UnpackLo8(L::Load64(row + c.Offset(i)), L::Zero()), L::Load128(c.w0 + 16 * i));
   return L::template Shr16<6>(L::Add16(m, L::template ShrBytes<6>(m)));
 }
 
@@ -259,7 +262,8 @@ uint32_t LaneColumns(const uint8_t* row, const Columns<3> c, uint8_t* out) {
 
 // Columns from..to - 1 of one row by the plain blend, straight from the tables.
 template <int Bpp>
-void PlainColumns(const CNewScale& s, const uint8_t* row, uint32_t from, uint32_t to, uint8_t* out) {
+void PlainColumns(const CNewScale& s, const uint8_t* row, uint32_t from, uint32_t to,
+                  uint8_t* out) {
   for (uint32_t i = from; i < to; ++i) {
     const Span t = SpanOf(LoadTap(s.m_pXWeight, s.m_pXIndex, i), s.m_nSrcWidth);
     BlendPixel<Bpp>(row + t.first * Bpp, row + t.second * Bpp, t.w0, t.w1, out + i * Bpp);
@@ -281,13 +285,16 @@ void PlainBand(const CNewScale& s, const uint8_t* const* rows, uint32_t count, u
     const Span t = SpanOf(LoadTap(s.m_pXWeight, s.m_pXIndex, i), s.m_nSrcWidth);
     const size_t a = t.first * Bpp, b = t.second * Bpp;
     uint8_t* o = out;
-    if (Plain(t.w0, t.w1)) {
+    if (t.copies) {
+      for (uint32_t r = 0; r < count; ++r, o += dstRowBytes) std::memcpy(o, rows[r] + a, Bpp);
+    } else if (Plain(t.w0, t.w1)) {
       const unsigned w0 = unsigned(t.w0), w1 = unsigned(t.w1);
       for (uint32_t r = 0; r < count; ++r, o += dstRowBytes) {
         for (int ch = 0; ch < Bpp; ++ch) o[ch] = Mix(rows[r][a + ch], rows[r][b + ch], w0, w1);
       }
     } else {
-      for (uint32_t r = 0; r < count; ++r, o += dstRowBytes) BlendPixel<Bpp>(rows[r] + a, rows[r] + b, t.w0, t.w1, o);
+      for (uint32_t r = 0; r < count; ++r, o += dstRowBytes)
+        BlendPixel<Bpp>(rows[r] + a, rows[r] + b, t.w0, t.w1, o);
     }
   }
 }
@@ -308,26 +315,40 @@ bool DoublesColumns(const CNewScale& s) {
 // The doubled columns of a row while both source pixels lie in it: 1 or 4 bytes per pixel, 16
 // source bytes a step. Returns how many destination columns were written.
 template <class L, int Bpp>
-uint32_t DoubledColumns(const uint8_t* row, size_t rowBytes, uint32_t dstWidth, uint8_t* out) {
-  using V = typename L::V;
-  constexpr uint32_t kStep = 16 / Bpp;  // source pixels a step
-  const V z = L::Zero();
-  uint32_t m = 0;
-  for (; size_t{m + kStep + 1} * Bpp <= rowBytes && 2 * (m + kStep) <= dstWidth; m += kStep) {
-    const V a = L::Load128(row + m * Bpp), b = L::Load128(row + (m + 1) * Bpp);
-    const V lo = L::template Shr16<1>(L::Add16(L::UnpackLo8(a, z), L::UnpackLo8(b, z)));
-    const V hi = L::template Shr16<1>(L::Add16(L::UnpackHi8(a, z), L::UnpackHi8(b, z)));
-    const V mean = L::PackUSat16(lo, hi);
-    uint8_t* o = out + 2 * m * Bpp;
-    if constexpr (Bpp == 1) {
-      L::Store128(o, L::UnpackLo8(a, mean));
-      L::Store128(o + 16, L::UnpackHi8(a, mean));
-    } else {
-      L::Store128(o, L::UnpackLo32(a, mean));
-      L::Store128(o + 16, L::UnpackHi32(a, mean));
+uint32_t DoubledColumns(const uint8_t* __restrict row, size_t rowBytes, uint32_t dstWidth,
+                        uint8_t* __restrict out) {
+  if constexpr (!kHasLanes<L>) {
+    // A loop the compiler vectorises.
+    uint32_t m = 0;
+    for (; size_t{m + 2} * Bpp <= rowBytes && 2 * (m + 1) <= dstWidth; ++m) {
+      for (size_t ch = 0; ch < Bpp; ++ch) {
+        const unsigned a = row[m * Bpp + ch], b = row[(m + 1) * Bpp + ch];
+        out[2 * m * Bpp + ch] = static_cast<uint8_t>(a);
+        out[(2 * m + 1) * Bpp + ch] = static_cast<uint8_t>((a + b) >> 1);
+      }
     }
+    return 2 * m;
+  } else {
+    using V = typename L::V;
+    constexpr uint32_t kStep = 16 / Bpp;  // source pixels a step
+    const V z = L::Zero();
+    uint32_t m = 0;
+    for (; size_t{m + kStep + 1} * Bpp <= rowBytes && 2 * (m + kStep) <= dstWidth; m += kStep) {
+      const V a = L::Load128(row + m * Bpp), b = L::Load128(row + (m + 1) * Bpp);
+      const V lo = L::template Shr16<1>(L::Add16(L::UnpackLo8(a, z), L::UnpackLo8(b, z)));
+      const V hi = L::template Shr16<1>(L::Add16(L::UnpackHi8(a, z), L::UnpackHi8(b, z)));
+      const V mean = L::PackUSat16(lo, hi);
+      uint8_t* o = out + 2 * m * Bpp;
+      if constexpr (Bpp == 1) {
+        L::Store128(o, L::UnpackLo8(a, mean));
+        L::Store128(o + 16, L::UnpackHi8(a, mean));
+      } else {
+        L::Store128(o, L::UnpackLo32(a, mean));
+        L::Store128(o + 16, L::UnpackHi32(a, mean));
+      }
+    }
+    return 2 * m;
   }
-  return 2 * m;
 }
 
 // ---- halving the width ----
@@ -397,14 +418,16 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
   }
   // The intermediate area holds a blended row for every destination row: room for the band's
   // rows and, mostly, for every column prepared once for the whole frame after them.
-  const size_t midBytes = static_cast<size_t>(reinterpret_cast<const uint8_t*>(s.m_pYWeight) - s.m_pMid);
+  const size_t midBytes =
+      static_cast<size_t>(reinterpret_cast<const uint8_t*>(s.m_pYWeight) - s.m_pMid);
   const size_t allColumns = Columns<Bpp>::kBytesPerColumn * s.m_nDstWidth;
   uint32_t bandRows = std::min(kBandRows, s.m_nDstHeight);
   Columns<Bpp> whole;
-  const bool doubles = kHasLanes<L> && Bpp != 3 && DoublesColumns(s);
+  const bool doubles = (!kHasLanes<L> || Bpp != 3) && DoublesColumns(s);
   const bool prepared = kHasLanes<L> && !doubles && midBytes >= allColumns + rowBytes;
   if (prepared) {
-    bandRows = static_cast<uint32_t>(std::min<size_t>(bandRows, (midBytes - allColumns) / std::max<size_t>(rowBytes, 1)));
+    bandRows = static_cast<uint32_t>(
+        std::min<size_t>(bandRows, (midBytes - allColumns) / std::max<size_t>(rowBytes, 1)));
     whole.Place(s.m_pMid + midBytes - allColumns, s.m_nDstWidth);
     PrepareColumns<Bpp>(s, 0, s.m_nDstWidth, whole);
   }
@@ -418,7 +441,7 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
       rows[r] = VerticalRow<L>(s, top + r, source, stride, rowBytes, s.m_pMid + r * rowBytes);
     }
     uint8_t* out = dst + top * dstRowBytes;
-    if constexpr (kHasLanes<L> && Bpp != 3) {
+    if constexpr (!kHasLanes<L> || Bpp != 3) {
       if (doubles) {
         for (uint32_t r = 0; r < count; ++r, out += dstRowBytes) {
           const uint32_t done = DoubledColumns<L, Bpp>(rows[r], rowBytes, s.m_nDstWidth, out);
@@ -430,7 +453,8 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
     if constexpr (!kHasLanes<L>) {
       PlainBand<Bpp>(s, rows, count, out, dstRowBytes);
     } else if (prepared) {
-      for (uint32_t r = 0; r < count; ++r) HorizontalRow<L, Bpp>(s, rows[r], whole, out + r * dstRowBytes);
+      for (uint32_t r = 0; r < count; ++r)
+        HorizontalRow<L, Bpp>(s, rows[r], whole, out + r * dstRowBytes);
     } else {
       for (uint32_t start = 0; start < s.m_nDstWidth; start += kChunkColumns) {
         PrepareColumns<Bpp>(s, start, std::min(kChunkColumns, s.m_nDstWidth - start), chunk);
@@ -448,9 +472,12 @@ bool RunPassesOn(const CNewScale& s, unsigned bpp, const uint8_t* source, size_t
                  uint8_t* dst) {
   // A pass of another pixel size than the buffer was laid out for would run past its areas.
   if (source == nullptr || dst == nullptr || s.m_nBpp != bpp || !CanSample(s)) return false;
-  if (bpp == 1) Passes<L, 1>(s, source, stride, dst);
-  else if (bpp == 4) Passes<L, 4>(s, source, stride, dst);
-  else Passes<L, 3>(s, source, stride, dst);
+  if (bpp == 1)
+    Passes<L, 1>(s, source, stride, dst);
+  else if (bpp == 4)
+    Passes<L, 4>(s, source, stride, dst);
+  else
+    Passes<L, 3>(s, source, stride, dst);
   return true;
 }
 
@@ -506,6 +533,12 @@ bool CNewScale::Scale(unsigned char* src, unsigned srcStride, unsigned char* dst
   return ScaleIII(dst);
 }
 
-bool CNewScale::ScaleI(unsigned char* dst) { return pimconv::scale::PassesOnLastFrame<1>(*this, dst); }
-bool CNewScale::ScaleIII(unsigned char* dst) { return pimconv::scale::PassesOnLastFrame<3>(*this, dst); }
-bool CNewScale::ScaleIV(unsigned char* dst) { return pimconv::scale::PassesOnLastFrame<4>(*this, dst); }
+bool CNewScale::ScaleI(unsigned char* dst) {
+  return pimconv::scale::PassesOnLastFrame<1>(*this, dst);
+}
+bool CNewScale::ScaleIII(unsigned char* dst) {
+  return pimconv::scale::PassesOnLastFrame<3>(*this, dst);
+}
+bool CNewScale::ScaleIV(unsigned char* dst) {
+  return pimconv::scale::PassesOnLastFrame<4>(*this, dst);
+}
