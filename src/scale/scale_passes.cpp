@@ -189,6 +189,19 @@ void PrepareColumns(const CNewScale& s, uint32_t start, uint32_t count, Columns<
   }
 }
 
+// Runs step(i) for i = 0, kStep, 2 × kStep, ... over `count` columns and, for the columns a
+// whole step no longer covers, once more over the last kStep of them (a step writes the same bytes
+// again where it overlaps the one before). Returns the columns done: all, or none when fewer
+// than kStep.
+template <uint32_t kStep, class Step>
+uint32_t Steps(uint32_t count, Step step) {
+  if (count < kStep) return 0;
+  uint32_t i = 0;
+  for (; i + kStep <= count; i += kStep) step(i);
+  if (i < count) step(count - kStep);
+  return count;
+}
+
 // Source pixel pairs (2 bytes at each offset) of columns i..i + 3 as four 16-bit lanes.
 inline uint64_t GatherPairs(const uint8_t* row, const Columns<1>& c, uint32_t i) {
   uint64_t x = 0;
@@ -205,14 +218,12 @@ uint32_t LaneColumns(const uint8_t* row, const Columns<1> c, uint8_t* out) {
   // c is a copy: stores to `out` cannot change where it points.
   using V = typename L::V;
   const V low = L::Splat16(0x00FF);
-  uint32_t i = 0;
-  for (; i + 8 <= c.lanes; i += 8) {
+  return Steps<8>(c.lanes, [&](uint32_t i) {
     const V pairs = L::Set64x2(GatherPairs(row, c, i), GatherPairs(row, c, i + 4));
     const V v = Blend16<L>(L::And(pairs, low), L::template Shr16<8>(pairs),
                            L::Load128(c.w0 + 2 * i), L::Load128(c.w1 + 2 * i));
     L::Store64(out + i, L::PackUSat16(v, v));
-  }
-  return i;
+  });
 }
 
 // 4 bytes per pixel, four columns a step: each column's two pixels in one 8-byte load.
@@ -221,8 +232,7 @@ uint32_t LaneColumns(const uint8_t* row, const Columns<4> c, uint8_t* out) {
   // c is a copy: stores to `out` cannot change where it points.
   using V = typename L::V;
   const V z = L::Zero();
-  uint32_t i = 0;
-  for (; i + 4 <= c.lanes; i += 4) {
+  return Steps<4>(c.lanes, [&](uint32_t i) {
     const V x = L::UnpackLo64(L::Load64(row + c.Offset(i)), L::Load64(row + c.Offset(i + 1)));
     const V y = L::UnpackLo64(L::Load64(row + c.Offset(i + 2)), L::Load64(row + c.Offset(i + 3)));
     const V a = L::Evens32(x, y), b = L::Odds32(x, y);
@@ -232,8 +242,7 @@ uint32_t LaneColumns(const uint8_t* row, const Columns<4> c, uint8_t* out) {
     const V hi = Blend16<L>(L::UnpackHi8(a, z), L::UnpackHi8(b, z), L::Load128(w0 + 16),
                             L::Load128(w1 + 16));
     L::Store128(out + 4 * i, L::PackUSat16(lo, hi));
-  }
-  return i;
+  });
 }
 
 // 3 bytes per pixel, two columns a step: a column's six bytes as lanes a a a b b b, blended
@@ -251,13 +260,11 @@ template <class L>
 uint32_t LaneColumns(const uint8_t* row, const Columns<3> c, uint8_t* out) {
   // c is a copy: stores to `out` cannot change where it points.
   using V = typename L::V;
-  uint32_t i = 0;
-  for (; i + 2 <= c.lanes; i += 2) {
+  return Steps<2>(c.lanes, [&](uint32_t i) {
     const V v = L::PackUSat16(Pixel3<L>(row, c, i), Pixel3<L>(row, c, i + 1));
     L::Store64(out + 3 * i, v);
     L::StoreHigh64(out + 3 * i + 3, v);
-  }
-  return i;
+  });
 }
 
 // Columns from..to - 1 of one row by the plain blend, straight from the tables.
@@ -332,22 +339,23 @@ uint32_t DoubledColumns(const uint8_t* __restrict row, size_t rowBytes, uint32_t
     using V = typename L::V;
     constexpr uint32_t kStep = 16 / Bpp;  // source pixels a step
     const V z = L::Zero();
-    uint32_t m = 0;
-    for (; size_t{m + kStep + 1} * Bpp <= rowBytes && 2 * (m + kStep) <= dstWidth; m += kStep) {
-      const V a = L::Load128(row + m * Bpp), b = L::Load128(row + (m + 1) * Bpp);
-      const V lo = L::template Shr16<1>(L::Add16(L::UnpackLo8(a, z), L::UnpackLo8(b, z)));
-      const V hi = L::template Shr16<1>(L::Add16(L::UnpackHi8(a, z), L::UnpackHi8(b, z)));
-      const V mean = L::PackUSat16(lo, hi);
-      uint8_t* o = out + 2 * m * Bpp;
-      if constexpr (Bpp == 1) {
-        L::Store128(o, L::UnpackLo8(a, mean));
-        L::Store128(o + 16, L::UnpackHi8(a, mean));
-      } else {
-        L::Store128(o, L::UnpackLo32(a, mean));
-        L::Store128(o + 16, L::UnpackHi32(a, mean));
-      }
-    }
-    return 2 * m;
+    // Source pixels m whose neighbour m + 1 lies in the row and whose two columns are wanted.
+    const uint32_t pairs =
+        static_cast<uint32_t>(std::min<size_t>(rowBytes / Bpp - 1, dstWidth / 2));
+    return 2 * Steps<kStep>(pairs, [&](uint32_t m) {
+             const V a = L::Load128(row + m * Bpp), b = L::Load128(row + (m + 1) * Bpp);
+             const V lo = L::template Shr16<1>(L::Add16(L::UnpackLo8(a, z), L::UnpackLo8(b, z)));
+             const V hi = L::template Shr16<1>(L::Add16(L::UnpackHi8(a, z), L::UnpackHi8(b, z)));
+             const V mean = L::PackUSat16(lo, hi);
+             uint8_t* o = out + 2 * m * Bpp;
+             if constexpr (Bpp == 1) {
+               L::Store128(o, L::UnpackLo8(a, mean));
+               L::Store128(o + 16, L::UnpackHi8(a, mean));
+             } else {
+               L::Store128(o, L::UnpackLo32(a, mean));
+               L::Store128(o + 16, L::UnpackHi32(a, mean));
+             }
+           });
   }
 }
 
