@@ -212,36 +212,46 @@ inline uint64_t GatherPairs(const uint8_t* row, const Columns<1>& c, uint32_t i)
   return x;
 }
 
-// The lane columns of one row, 1 byte per pixel: eight columns a step.
-template <class L>
-uint32_t LaneColumns(const uint8_t* row, const Columns<1> c, uint8_t* out) {
+// The lane columns of kRows rows at once (each column's offsets and weights loaded once for
+// all of them), rows dstRowBytes apart in `out`. 1 byte per pixel: eight columns a step.
+template <class L, int kRows>
+uint32_t LaneColumns(const uint8_t* const* rows, const Columns<1> c, uint8_t* out,
+                     size_t dstRowBytes) {
   // c is a copy: stores to `out` cannot change where it points.
   using V = typename L::V;
   const V low = L::Splat16(0x00FF);
   return Steps<8>(c.lanes, [&](uint32_t i) {
-    const V pairs = L::Set64x2(GatherPairs(row, c, i), GatherPairs(row, c, i + 4));
-    const V v = Blend16<L>(L::And(pairs, low), L::template Shr16<8>(pairs),
-                           L::Load128(c.w0 + 2 * i), L::Load128(c.w1 + 2 * i));
-    L::Store64(out + i, L::PackUSat16(v, v));
+    const V w0 = L::Load128(c.w0 + 2 * i), w1 = L::Load128(c.w1 + 2 * i);
+    for (int r = 0; r < kRows; ++r) {
+      const V pairs = L::Set64x2(GatherPairs(rows[r], c, i), GatherPairs(rows[r], c, i + 4));
+      const V v = Blend16<L>(L::And(pairs, low), L::template Shr16<8>(pairs), w0, w1);
+      L::Store64(out + r * dstRowBytes + i, L::PackUSat16(v, v));
+    }
   });
 }
 
 // 4 bytes per pixel, four columns a step: each column's two pixels in one 8-byte load.
-template <class L>
-uint32_t LaneColumns(const uint8_t* row, const Columns<4> c, uint8_t* out) {
-  // c is a copy: stores to `out` cannot change where it points.
+template <class L, int kRows>
+uint32_t LaneColumns(const uint8_t* const* rows, const Columns<4> c, uint8_t* out,
+                     size_t dstRowBytes) {
   using V = typename L::V;
   const V z = L::Zero();
   return Steps<4>(c.lanes, [&](uint32_t i) {
-    const V x = L::UnpackLo64(L::Load64(row + c.Offset(i)), L::Load64(row + c.Offset(i + 1)));
-    const V y = L::UnpackLo64(L::Load64(row + c.Offset(i + 2)), L::Load64(row + c.Offset(i + 3)));
-    const V a = L::Evens32(x, y), b = L::Odds32(x, y);
+    const uint32_t o0 = c.Offset(i), o1 = c.Offset(i + 1), o2 = c.Offset(i + 2),
+                   o3 = c.Offset(i + 3);
     const uint8_t* w0 = c.w0 + 8 * i;
     const uint8_t* w1 = c.w1 + 8 * i;
-    const V lo = Blend16<L>(L::UnpackLo8(a, z), L::UnpackLo8(b, z), L::Load128(w0), L::Load128(w1));
-    const V hi = Blend16<L>(L::UnpackHi8(a, z), L::UnpackHi8(b, z), L::Load128(w0 + 16),
-                            L::Load128(w1 + 16));
-    L::Store128(out + 4 * i, L::PackUSat16(lo, hi));
+    const V w0lo = L::Load128(w0), w0hi = L::Load128(w0 + 16);
+    const V w1lo = L::Load128(w1), w1hi = L::Load128(w1 + 16);
+    for (int r = 0; r < kRows; ++r) {
+      const uint8_t* row = rows[r];
+      const V x = L::UnpackLo64(L::Load64(row + o0), L::Load64(row + o1));
+      const V y = L::UnpackLo64(L::Load64(row + o2), L::Load64(row + o3));
+      const V a = L::Evens32(x, y), b = L::Odds32(x, y);
+      const V lo = Blend16<L>(L::UnpackLo8(a, z), L::UnpackLo8(b, z), w0lo, w1lo);
+      const V hi = Blend16<L>(L::UnpackHi8(a, z), L::UnpackHi8(b, z), w0hi, w1hi);
+      L::Store128(out + r * dstRowBytes + 4 * i, L::PackUSat16(lo, hi));
+    }
   });
 }
 
@@ -249,21 +259,25 @@ uint32_t LaneColumns(const uint8_t* row, const Columns<4> c, uint8_t* out) {
 // against w0 w0 w0 w1 w1 w1 and folded; each pixel is stored as 8 bytes, the 5 past it being
 // overwritten by the pixels that follow (the columns were checked to keep them within the row).
 template <class L>
-typename L::V Pixel3(const uint8_t* row, const Columns<3>& c, uint32_t i) {  // c: the caller's copy
+typename L::V Pixel3(const uint8_t* row, uint32_t offset, typename L::V weights) {
   using V = typename L::V;
-  const V m =
-      L::MulLo16(L::UnpackLo8(L::Load64(row + c.Offset(i)), L::Zero()), L::Load128(c.w0 + 16 * i));
+  const V m = L::MulLo16(L::UnpackLo8(L::Load64(row + offset), L::Zero()), weights);
   return L::template Shr16<6>(L::Add16(m, L::template ShrBytes<6>(m)));
 }
 
-template <class L>
-uint32_t LaneColumns(const uint8_t* row, const Columns<3> c, uint8_t* out) {
-  // c is a copy: stores to `out` cannot change where it points.
+template <class L, int kRows>
+uint32_t LaneColumns(const uint8_t* const* rows, const Columns<3> c, uint8_t* out,
+                     size_t dstRowBytes) {
   using V = typename L::V;
   return Steps<2>(c.lanes, [&](uint32_t i) {
-    const V v = L::PackUSat16(Pixel3<L>(row, c, i), Pixel3<L>(row, c, i + 1));
-    L::Store64(out + 3 * i, v);
-    L::StoreHigh64(out + 3 * i + 3, v);
+    const uint32_t o0 = c.Offset(i), o1 = c.Offset(i + 1);
+    const V weights0 = L::Load128(c.w0 + 16 * i), weights1 = L::Load128(c.w0 + 16 * i + 16);
+    for (int r = 0; r < kRows; ++r) {
+      const V v = L::PackUSat16(Pixel3<L>(rows[r], o0, weights0), Pixel3<L>(rows[r], o1, weights1));
+      uint8_t* o = out + r * dstRowBytes + 3 * i;
+      L::Store64(o, v);
+      L::StoreHigh64(o + 3, v);
+    }
   });
 }
 
@@ -277,11 +291,19 @@ void PlainColumns(const CNewScale& s, const uint8_t* row, uint32_t from, uint32_
   }
 }
 
-// Columns c.start.. of one row into `out` (the row's first pixel).
+// Columns c.start.. of `count` rows (rows dstRowBytes apart in `out`), two rows at a time.
 template <class L, int Bpp>
-void HorizontalRow(const CNewScale& s, const uint8_t* row, const Columns<Bpp>& c, uint8_t* out) {
-  const uint32_t lanes = LaneColumns<L>(row, c, out + size_t{c.start} * Bpp);
-  PlainColumns<Bpp>(s, row, c.start + lanes, c.start + c.count, out);
+void HorizontalRows(const CNewScale& s, const uint8_t* const* rows, uint32_t count,
+                    const Columns<Bpp>& c, uint8_t* out, size_t dstRowBytes) {
+  uint8_t* at = out + size_t{c.start} * Bpp;
+  for (uint32_t r = 0; r < count; r += 2) {
+    const uint32_t lanes = r + 1 < count
+                               ? LaneColumns<L, 2>(rows + r, c, at + r * dstRowBytes, dstRowBytes)
+                               : LaneColumns<L, 1>(rows + r, c, at + r * dstRowBytes, dstRowBytes);
+    for (uint32_t n = r; n < std::min(r + 2, count); ++n) {
+      PlainColumns<Bpp>(s, rows[n], c.start + lanes, c.start + c.count, out + n * dstRowBytes);
+    }
+  }
 }
 
 // Without lanes: a column at a time, its tap read once for all rows of the band.
@@ -461,14 +483,11 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
     if constexpr (!kHasLanes<L>) {
       PlainBand<Bpp>(s, rows, count, out, dstRowBytes);
     } else if (prepared) {
-      for (uint32_t r = 0; r < count; ++r)
-        HorizontalRow<L, Bpp>(s, rows[r], whole, out + r * dstRowBytes);
+      HorizontalRows<L, Bpp>(s, rows, count, whole, out, dstRowBytes);
     } else {
       for (uint32_t start = 0; start < s.m_nDstWidth; start += kChunkColumns) {
         PrepareColumns<Bpp>(s, start, std::min(kChunkColumns, s.m_nDstWidth - start), chunk);
-        for (uint32_t r = 0; r < count; ++r) {
-          HorizontalRow<L, Bpp>(s, rows[r], chunk, out + r * dstRowBytes);
-        }
+        HorizontalRows<L, Bpp>(s, rows, count, chunk, out, dstRowBytes);
       }
     }
   }
