@@ -508,8 +508,20 @@ bool RunPassesOn(const CNewScale& s, unsigned bpp, const uint8_t* source, size_t
   return true;
 }
 
+// The form a lane type's passes run in: a form made of two 128-bit halves (each working as a
+// 128-bit form does) runs the kernels on its half, whose lane order the kernels assume; the
+// emulated portable lanes give way to the plain loops.
+template <class L, class = void>
+struct PassFormOf {
+  using Type = L;
+};
+template <class L>
+struct PassFormOf<L, std::void_t<typename L::Half>> {
+  using Type = typename L::Half;
+};
+
 using NativeForm = std::conditional_t<std::is_same_v<simd::NativeVec, simd::PortableVec>, PlainForm,
-                                      simd::NativeVec>;
+                                      typename PassFormOf<simd::NativeVec>::Type>;
 
 // The passes over the padded source area, which holds the last frame Scale copied.
 template <unsigned Bpp>
@@ -524,7 +536,7 @@ bool PassesOnLastFrame(CNewScale& s, uint8_t* dst) {
 template <class L>
 bool ScaleFrom(const CNewScale& s, const uint8_t* src, size_t stride, uint8_t* dst) {
   const unsigned bpp = s.m_nBpp == 1 || s.m_nBpp == 4 ? s.m_nBpp : 3;
-  return RunPassesOn<L>(s, bpp, src, stride, dst);
+  return RunPassesOn<typename PassFormOf<L>::Type>(s, bpp, src, stride, dst);
 }
 
 bool ScaleFromNative(const CNewScale& s, const uint8_t* src, size_t stride, uint8_t* dst) {
