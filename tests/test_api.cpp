@@ -269,16 +269,16 @@ TEST(ConvertCarry, WidestOddRowsOfTheSixteenBitOutputs) {
   for (const pimconv_format f : {PIMCONV_FORMAT_RGB555, PIMCONV_FORMAT_RGB565}) {
     Pair pair{"wide", PIMCONV_FORMAT_YV12, f};
     pair.from = f == PIMCONV_FORMAT_RGB555 ? CovYV12ToRGB555 : CovYV12ToRGB565;
-    GuardedFrame src(PIMCONV_FORMAT_YV12, 10921, 3, false, rng);
-    GuardedFrame dst(f, 10921, 3, true, rng);
+    GuardedFrame src(PIMCONV_FORMAT_YV12, 8191, 3, false, rng);
+    GuardedFrame dst(f, 8191, 3, true, rng);
     src.Settle();
     dst.Settle();
     ExpectLegacy(pair, src, dst);
     ASSERT_EQ(pimconv_convert(src.ptr(), dst.ptr()), PIMCONV_OK);
     EXPECT_TRUE(dst.Matches());
 
-    GuardedFrame wideSrc(PIMCONV_FORMAT_YV12, 10923, 1, false, rng);
-    GuardedFrame wideDst(f, 10923, 1, false, rng);
+    GuardedFrame wideSrc(PIMCONV_FORMAT_YV12, 8193, 1, false, rng);
+    GuardedFrame wideDst(f, 8193, 1, false, rng);
     wideSrc.Settle();
     wideDst.Settle();
     EXPECT_EQ(pimconv_convert(wideSrc.ptr(), wideDst.ptr()), PIMCONV_ERR_UNSUPPORTED);
