@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -403,6 +404,9 @@ TEST(FrameLayout, TightPlanesYThenVThenU) {
   EXPECT_EQ(pimconv_frame_layout(&f, PIMCONV_FORMAT_BGR24, 1, 1, nullptr, 36),
             PIMCONV_ERR_ARGUMENT);
   EXPECT_EQ(pimconv_frame_layout(&f, PIMCONV_FORMAT_BGRX, 1 << 29, 1, buffer.data(), 36),
+            PIMCONV_ERR_SIZE);
+  EXPECT_EQ(pimconv_frame_layout(&f, PIMCONV_FORMAT_BGRX, INT32_MAX, INT32_MAX, buffer.data(),
+                                 ~size_t{0}),
             PIMCONV_ERR_SIZE);
 }
 
