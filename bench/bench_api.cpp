@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "frame/converters.h"
 #include "pimconv.h"
 
 namespace pimconv::bench {
 namespace {
 
-using ToFn = decltype(&CovRGB32ToYV12);
-using FromFn = decltype(&CovYV12ToRGB32);
+using ToFn = PimConvToYv12Fn;
+using FromFn = PimConvFromYv12Fn;
 
 struct Route {
   const char* packedName;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/converters.h"
 #include "pimconv.h"
 #include "pimconv.hpp"
 #include "support/guarded.h"
@@ -152,10 +153,10 @@ struct PaddedFrame {
 
 // ---- The pairs and the exported converter each maps to ----
 
-using ToFn = decltype(&CovRGB32ToYV12);
-using FromFn = decltype(&CovYV12ToRGB32);
-using Expand16Fn = decltype(&CovRGB555ToRGB32);
-using Expand24Fn = decltype(&CovRGB24ToRGB32);
+using ToFn = PimConvToYv12Fn;
+using FromFn = PimConvFromYv12Fn;
+using Expand16Fn = PimConvRunFn;
+using Expand24Fn = PimConvRunFlipFn;
 
 struct Pair {
   std::string name;
@@ -243,7 +244,7 @@ class ConvertPair : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(ConvertPair, MatchesTheConverterOnEdgeRepeatedCopiesAndTouchesOnlyTheFrame) {
   const Pair& pair = GetParam();
-  Rng rng(static_cast<unsigned>(std::hash<std::string>()(pair.name)));
+  TestRng rng(static_cast<unsigned>(std::hash<std::string>()(pair.name)));
   for (const Size& size : ConvertSizes(rng)) {
     for (const bool srcUp : {false, true}) {
       const bool dstUp = RandomInt(rng, 0, 1) == 1;
@@ -266,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Api, ConvertPair, ::testing::ValuesIn(AllPairs()), Para
 // A 16-bit output row of an odd width is converted whole in scratch, so its last column carries
 // what the whole row drops: the widest row the scratch takes, and one wider is refused.
 TEST(ConvertCarry, WidestOddRowsOfTheSixteenBitOutputs) {
-  Rng rng(11);
+  TestRng rng(11);
   for (const pimconv_format f : {PIMCONV_FORMAT_RGB555, PIMCONV_FORMAT_RGB565}) {
     Pair pair{"wide", PIMCONV_FORMAT_YV12, f};
     pair.from = f == PIMCONV_FORMAT_RGB555 ? CovYV12ToRGB555 : CovYV12ToRGB565;
@@ -336,7 +337,7 @@ class ConvertError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ConvertError, ReportsItAndTouchesNothing) {
   const ErrorCase& c = GetParam();
-  Rng rng(3);
+  TestRng rng(3);
   GuardedFrame src(c.src, 5, 3, false, rng), dst(c.dst, 5, 3, true, rng);
   src.Settle();
   dst.Settle();
@@ -350,7 +351,7 @@ TEST_P(ConvertError, ReportsItAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(Api, ConvertError, ::testing::ValuesIn(ErrorCases()), ParamName());
 
 TEST(ConvertErrors, NullFrames) {
-  Rng rng(5);
+  TestRng rng(5);
   GuardedFrame f(PIMCONV_FORMAT_BGRX, 4, 2, false, rng);
   f.Settle();
   EXPECT_EQ(pimconv_convert(nullptr, f.ptr()), PIMCONV_ERR_ARGUMENT);
@@ -412,7 +413,7 @@ TEST(FrameLayout, TightPlanesYThenVThenU) {
 
 // A YV12 file's layout converts like the same planes given one by one.
 TEST(FrameLayout, ConvertsAsAFileHoldsIt) {
-  Rng rng(9);
+  TestRng rng(9);
   const int w = 7, h = 5;
   std::vector<uint8_t> file(w * h + 2 * 4 * 3);
   for (auto& b : file) b = static_cast<uint8_t>(RandomInt(rng, 0, 255));
@@ -495,7 +496,7 @@ std::vector<uint8_t> ModelResize(const GuardedFrame& src, int dw, int dh) {
 }
 
 TEST(Resize, MatchesTheFrameResizerAndTouchesOnlyTheFrame) {
-  Rng rng(21);
+  TestRng rng(21);
   Resizer resizer;
   ASSERT_TRUE(resizer.status());
   std::vector<ResizeCase> cases = {{PIMCONV_FORMAT_BGR24, 64, 48, 35, 27},
@@ -524,7 +525,7 @@ TEST(Resize, MatchesTheFrameResizerAndTouchesOnlyTheFrame) {
 
 // Odd YV12 sizes: chroma planes of (w + 1) / 2 by (h + 1) / 2 samples, resized as such.
 TEST(Resize, OddYv12SizesResizeTheRoundedUpChroma) {
-  Rng rng(23);
+  TestRng rng(23);
   pimconv_resizer* resizer = nullptr;
   ASSERT_EQ(pimconv_resizer_create(&resizer), PIMCONV_OK);
   const std::vector<ResizeCase> fixed = {{PIMCONV_FORMAT_YV12, 1, 1, 7, 5},
@@ -548,7 +549,7 @@ TEST(Resize, OddYv12SizesResizeTheRoundedUpChroma) {
 
 // Bottom-up frames are resized in frame order: the top row of the picture is row 0 on both sides.
 TEST(Resize, BottomUpFramesInFrameOrder) {
-  Rng rng(25);
+  TestRng rng(25);
   Resizer resizer;
   for (const pimconv_format f : {PIMCONV_FORMAT_BGR24, PIMCONV_FORMAT_BGRX}) {
     for (const bool srcUp : {false, true}) {
@@ -567,7 +568,7 @@ TEST(Resize, BottomUpFramesInFrameOrder) {
 
 // The set-up follows the geometry: back and forth between two, each result as from a new resizer.
 TEST(Resize, GeometryChangesBackAndForth) {
-  Rng rng(27);
+  TestRng rng(27);
   Resizer shared;
   const ResizeCase cases[] = {{PIMCONV_FORMAT_YV12, 20, 10, 10, 20},
                               {PIMCONV_FORMAT_YV12, 10, 20, 20, 10},
@@ -584,7 +585,7 @@ TEST(Resize, GeometryChangesBackAndForth) {
 }
 
 TEST(Resize, ErrorsTouchNothing) {
-  Rng rng(29);
+  TestRng rng(29);
   Resizer resizer;
   GuardedFrame bgr(PIMCONV_FORMAT_BGR24, 6, 4, false, rng), bgrx(PIMCONV_FORMAT_BGRX, 3, 2, false, rng);
   GuardedFrame rgb555(PIMCONV_FORMAT_RGB555, 6, 4, false, rng);
@@ -609,7 +610,7 @@ TEST(Resize, ErrorsTouchNothing) {
 // A geometry whose scaler cannot have a work buffer (its intermediate area alone would pass
 // 2^32 bytes) is a memory error, found before either frame is touched.
 TEST(Resize, GeometryBeyondTheWorkBufferIsAMemoryError) {
-  Rng rng(31);
+  TestRng rng(31);
   Resizer resizer;
   GuardedFrame src(PIMCONV_FORMAT_BGRX, 100000, 1, false, rng);
   src.Settle();

@@ -19,19 +19,15 @@
 #include <cstring>
 
 #include "api/frame_check.h"
+#include "frame/converters.h"
 #include "pimconv.h"
 
 namespace pimconv::api {
 
 namespace {
 
-using ToYv12Fn = void(PIMCONV_CALL*)(const uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*,
-                                     int32_t, int32_t, int32_t, int32_t, int32_t);
-using FromYv12Fn = void(PIMCONV_CALL*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*,
-                                       const uint8_t*, int32_t, int32_t, int32_t, int32_t,
-                                       int32_t);
-using Expand16Fn = void(PIMCONV_CALL*)(const uint8_t*, uint8_t*, int32_t, int32_t);
-using Expand24Fn = void(PIMCONV_CALL*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t);
+using ToYv12Fn = PimConvToYv12Fn;
+using FromYv12Fn = PimConvFromYv12Fn;
 
 // Columns the converters round the width up to.
 constexpr int32_t kPlainStep = 2, kSimdStep = 16;
