@@ -306,10 +306,11 @@ void HorizontalRows(const CNewScale& s, const uint8_t* const* rows, uint32_t cou
   }
 }
 
-// Without lanes: a column at a time, its tap read once for all rows of the band.
+// Without lanes: a column at a time, its tap read once for all rows of the band. Kept out of
+// line: inlined into the band loop it loses registers and runs a sixth slower.
 template <int Bpp>
-void PlainBand(const CNewScale& s, const uint8_t* const* rows, uint32_t count, uint8_t* out,
-               size_t dstRowBytes) {
+[[gnu::noinline]] void PlainBand(const CNewScale& s, const uint8_t* const* rows, uint32_t count,
+                                 uint8_t* out, size_t dstRowBytes) {
   for (uint32_t i = 0; i < s.m_nDstWidth; ++i, out += Bpp) {
     const Span t = SpanOf(LoadTap(s.m_pXWeight, s.m_pXIndex, i), s.m_nSrcWidth);
     const size_t a = t.first * Bpp, b = t.second * Bpp;
