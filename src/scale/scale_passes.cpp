@@ -126,6 +126,9 @@ const uint8_t* VerticalRow(const CNewScale& s, uint32_t j, const uint8_t* source
 
 // ---- horizontal pass ----
 
+// Destination rows are made in bands of at most this many.
+constexpr uint32_t kBandRows = 16;
+
 // Horizontal taps turned into what the lane kernels read: per column the byte offset of its
 // first pixel in a row and its weights as 16-bit lanes (w0 and w1 once each with 1 byte per
 // pixel, four times each with 4, and w0 w0 w0 w1 w1 w1 0 0 together with 3). The first `lanes`
@@ -306,27 +309,40 @@ void HorizontalRows(const CNewScale& s, const uint8_t* const* rows, uint32_t cou
   }
 }
 
-// Without lanes: a column at a time, its tap read once for all rows of the band. Kept out of
-// line: inlined into the band loop it loses registers and runs a sixth slower.
-template <int Bpp>
-[[gnu::noinline]] void PlainBand(const CNewScale& s, const uint8_t* const* rows, uint32_t count,
-                                 uint8_t* out, size_t dstRowBytes) {
+// Without lanes: a column at a time, its tap read once for all rows of the band. A whole band
+// has a fixed row count (kRows), so that the row loops unroll with the row pointers in
+// registers; kRows 0 takes `count` rows.
+template <int Bpp, uint32_t kRows>
+void PlainBandOf(const CNewScale& s, const uint8_t* const* rows, uint32_t count, uint8_t* out,
+                 size_t dstRowBytes) {
+  if constexpr (kRows != 0) count = kRows;
+  const uint8_t* row[kRows != 0 ? kRows : kBandRows];
+  for (uint32_t r = 0; r < count; ++r) row[r] = rows[r];
   for (uint32_t i = 0; i < s.m_nDstWidth; ++i, out += Bpp) {
     const Span t = SpanOf(LoadTap(s.m_pXWeight, s.m_pXIndex, i), s.m_nSrcWidth);
     const size_t a = t.first * Bpp, b = t.second * Bpp;
     uint8_t* o = out;
     if (t.copies) {
-      for (uint32_t r = 0; r < count; ++r, o += dstRowBytes) std::memcpy(o, rows[r] + a, Bpp);
+      for (uint32_t r = 0; r < count; ++r, o += dstRowBytes) std::memcpy(o, row[r] + a, Bpp);
     } else if (Plain(t.w0, t.w1)) {
       const unsigned w0 = unsigned(t.w0), w1 = unsigned(t.w1);
       for (uint32_t r = 0; r < count; ++r, o += dstRowBytes) {
-        for (int ch = 0; ch < Bpp; ++ch) o[ch] = Mix(rows[r][a + ch], rows[r][b + ch], w0, w1);
+        for (int ch = 0; ch < Bpp; ++ch) o[ch] = Mix(row[r][a + ch], row[r][b + ch], w0, w1);
       }
     } else {
       for (uint32_t r = 0; r < count; ++r, o += dstRowBytes)
-        BlendPixel<Bpp>(rows[r] + a, rows[r] + b, t.w0, t.w1, o);
+        BlendPixel<Bpp>(row[r] + a, row[r] + b, t.w0, t.w1, o);
     }
   }
+}
+
+template <int Bpp>
+void PlainBand(const CNewScale& s, const uint8_t* const* rows, uint32_t count, uint8_t* out,
+               size_t dstRowBytes) {
+  if (count == kBandRows)
+    PlainBandOf<Bpp, kBandRows>(s, rows, count, out, dstRowBytes);
+  else
+    PlainBandOf<Bpp, 0>(s, rows, count, out, dstRowBytes);
 }
 
 // ---- doubling the width ----
@@ -428,8 +444,6 @@ bool CanSample(const CNewScale& s) {
   return dstEmpty || (s.m_nSrcWidth != 0 && s.m_nSrcHeight != 0);
 }
 
-// Destination rows are made in bands of at most this many.
-constexpr uint32_t kBandRows = 16;
 // Without room for every column in the work buffer, columns are prepared this many at a time,
 // once per band.
 constexpr uint32_t kChunkColumns = 128;
