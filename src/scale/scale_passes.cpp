@@ -294,16 +294,21 @@ void PlainColumns(const CNewScale& s, const uint8_t* row, uint32_t from, uint32_
   }
 }
 
-// Columns c.start.. of `count` rows (rows dstRowBytes apart in `out`), two rows at a time.
+// Rows the horizontal lane kernels take at once. Two share each column's offsets and weights;
+// with the eight vector registers of 32-bit x86 the second row's values no longer fit and spill.
+constexpr uint32_t kLaneRows = sizeof(void*) >= 8 ? 2 : 1;
+
+// Columns c.start.. of `count` rows (rows dstRowBytes apart in `out`), kLaneRows at a time.
 template <class L, int Bpp>
 void HorizontalRows(const CNewScale& s, const uint8_t* const* rows, uint32_t count,
                     const Columns<Bpp>& c, uint8_t* out, size_t dstRowBytes) {
   uint8_t* at = out + size_t{c.start} * Bpp;
-  for (uint32_t r = 0; r < count; r += 2) {
-    const uint32_t lanes = r + 1 < count
-                               ? LaneColumns<L, 2>(rows + r, c, at + r * dstRowBytes, dstRowBytes)
-                               : LaneColumns<L, 1>(rows + r, c, at + r * dstRowBytes, dstRowBytes);
-    for (uint32_t n = r; n < std::min(r + 2, count); ++n) {
+  for (uint32_t r = 0; r < count; r += kLaneRows) {
+    const uint32_t lanes =
+        r + kLaneRows <= count
+            ? LaneColumns<L, kLaneRows>(rows + r, c, at + r * dstRowBytes, dstRowBytes)
+            : LaneColumns<L, 1>(rows + r, c, at + r * dstRowBytes, dstRowBytes);
+    for (uint32_t n = r; n < std::min(r + kLaneRows, count); ++n) {
       PlainColumns<Bpp>(s, rows[n], c.start + lanes, c.start + c.count, out + n * dstRowBytes);
     }
   }
