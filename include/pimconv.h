@@ -197,7 +197,10 @@ class PIMCONV_CLASS_API CNewScale {
  public:
   CNewScale();
   ~CNewScale();
-  CNewScale& operator=(const CNewScale& other); /* deep copy */
+  /* Both copies are deep: the copy owns a work buffer of its own. The constructor is inline, so
+   * that it needs no export of its own. */
+  CNewScale(const CNewScale& other) : CNewScale() { *this = other; }
+  CNewScale& operator=(const CNewScale& other);
 
   /* Source width, height, destination width, height, bytes per pixel (lowest 3 bits: 1, 3, 4).
    * False, holding no work buffer, for other bytes per pixel, sizes whose work buffer does not
@@ -247,7 +250,10 @@ class PIMCONV_CLASS_API CCovRGBYV12Resize {
 
   CCovRGBYV12Resize();
   ~CCovRGBYV12Resize();
-  CCovRGBYV12Resize& operator=(const CCovRGBYV12Resize& other); /* deep copy */
+  /* Both copies are deep: the copy owns scalers of its own, configured alike (inline, as for
+   * CNewScale). */
+  CCovRGBYV12Resize(const CCovRGBYV12Resize& other) : CCovRGBYV12Resize() { *this = other; }
+  CCovRGBYV12Resize& operator=(const CCovRGBYV12Resize& other);
 
   /* 1 when the source format is known and the scalers are configured; 0 otherwise. The
    * destination's format code is not read; `param` is only stored. */
