@@ -1,4 +1,5 @@
 // CNewScale set-up: the position and weight tables, the work buffer, copies and tear-down.
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,46 @@ uint64_t Product(std::initializer_list<uint64_t> factors) {
 float ToFloat(double v) {
   volatile float f = static_cast<float>(v);
   return f;
+}
+
+// Init works out its ratios and positions as the contract gives them (rounding to nearest, in
+// double precision) whatever the caller's floating-point settings: a host may run with another
+// rounding mode or, on x87, at 24-bit precision (as Direct3D 9 sets it). The caller's settings
+// come back when the object goes. The file is built with -frounding-math, so that the compiler
+// assumes no rounding mode of its own; values read through Fenced() are not computed with
+// before the settings are in place.
+class ContractArithmetic {
+ public:
+  ContractArithmetic() {
+    std::fegetenv(&saved_);
+    std::fesetround(FE_TONEAREST);
+#if defined(__i386__) && defined(__GNUC__)
+    // x87 precision control (bits 8-9) to 53 bits, rounding control (bits 10-11) to nearest.
+    __asm__ volatile("fnstcw %0" : "=m"(savedControl_) : : "memory");
+    const uint16_t control = static_cast<uint16_t>((savedControl_ & ~0x0F00u) | 0x0200u);
+    __asm__ volatile("fldcw %0" : : "m"(control) : "memory");
+#endif
+  }
+  ~ContractArithmetic() {
+    std::fesetenv(&saved_);
+#if defined(__i386__) && defined(__GNUC__)
+    __asm__ volatile("fldcw %0" : : "m"(savedControl_) : "memory");
+#endif
+  }
+  ContractArithmetic(const ContractArithmetic&) = delete;
+  ContractArithmetic& operator=(const ContractArithmetic&) = delete;
+
+ private:
+  std::fenv_t saved_;
+#if defined(__i386__) && defined(__GNUC__)
+  uint16_t savedControl_ = 0;
+#endif
+};
+
+// `v` as read after every earlier side effect (the settings above).
+unsigned Fenced(unsigned v) {
+  volatile unsigned copy = v;
+  return copy;
 }
 
 // Position i × ratio in double precision (exact for a float ratio), first tap k = the position
@@ -76,8 +117,9 @@ bool Configure(CNewScale& s, unsigned srcWidth, unsigned srcHeight, unsigned dst
   s.m_nBpp = bpp & 7u;
   if (s.m_nBpp != 1 && s.m_nBpp != 3 && s.m_nBpp != 4) return false;
 
-  s.m_fYRatio = ToFloat(static_cast<double>(srcHeight) / static_cast<double>(dstHeight));
-  s.m_fXRatio = ToFloat(static_cast<double>(srcWidth) / static_cast<double>(dstWidth));
+  const ContractArithmetic arithmetic;
+  s.m_fYRatio = ToFloat(static_cast<double>(Fenced(srcHeight)) / Fenced(dstHeight));
+  s.m_fXRatio = ToFloat(static_cast<double>(Fenced(srcWidth)) / Fenced(dstWidth));
 
   // The areas are sized from the sizes as passed, so each covers its use at the stored sizes.
   const uint64_t padded = Product({uint64_t{srcHeight} + 3, srcWidth, s.m_nBpp});
