@@ -41,29 +41,32 @@ float ToFloat(double v) {
 // before the settings are in place.
 class ContractArithmetic {
  public:
+#if defined(__i386__) && defined(__GNUC__)
+  // 32-bit x86 does its floating-point arithmetic on the x87 unit alone: its environment is
+  // saved whole (control, status and the rest), then the control word is set to 53-bit
+  // precision (bits 8-9), rounding to nearest (bits 10-11) and every exception masked, as
+  // a ratio of a zero size divides by zero.
   ContractArithmetic() {
-    std::fegetenv(&saved_);
-    std::fesetround(FE_TONEAREST);
-#if defined(__i386__) && defined(__GNUC__)
-    // x87 precision control (bits 8-9) to 53 bits, rounding control (bits 10-11) to nearest.
-    __asm__ volatile("fnstcw %0" : "=m"(savedControl_) : : "memory");
-    const uint16_t control = static_cast<uint16_t>((savedControl_ & ~0x0F00u) | 0x0200u);
+    __asm__ volatile("fnstenv %0" : "=m"(saved_) : : "memory");
+    const uint16_t control = static_cast<uint16_t>((saved_[0] & ~0x0F00u) | 0x0200u | 0x003Fu);
     __asm__ volatile("fldcw %0" : : "m"(control) : "memory");
-#endif
   }
-  ~ContractArithmetic() {
-    std::fesetenv(&saved_);
-#if defined(__i386__) && defined(__GNUC__)
-    __asm__ volatile("fldcw %0" : : "m"(savedControl_) : "memory");
-#endif
+  ~ContractArithmetic() { __asm__ volatile("fldenv %0" : : "m"(saved_) : "memory"); }
+#else
+  ContractArithmetic() {
+    std::feholdexcept(&saved_);
+    std::fesetround(FE_TONEAREST);
   }
+  ~ContractArithmetic() { std::fesetenv(&saved_); }
+#endif
   ContractArithmetic(const ContractArithmetic&) = delete;
   ContractArithmetic& operator=(const ContractArithmetic&) = delete;
 
  private:
-  std::fenv_t saved_;
 #if defined(__i386__) && defined(__GNUC__)
-  uint16_t savedControl_ = 0;
+  uint32_t saved_[7];  // the 28-byte x87 environment; the control word comes first
+#else
+  std::fenv_t saved_;
 #endif
 };
 
