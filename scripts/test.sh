@@ -21,6 +21,14 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1" \
   ctest --test-dir build-sanitize -j "$jobs" --output-on-failure
 
+echo "== native build with clang under AddressSanitizer and UndefinedBehaviorSanitizer"
+# Optimised, so that the widest frames of the suite run in a few seconds.
+CC=clang CXX=clang++ cmake -S . -B build-sanitize-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPIMCONV_WERROR=ON -DPIMCONV_SANITIZE=address,undefined -DPIMCONV_BUILD_BENCH=OFF >/dev/null
+cmake --build build-sanitize-clang -j "$jobs"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1" \
+  ctest --test-dir build-sanitize-clang -j "$jobs" --output-on-failure
+
 echo "== libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer), bounded runs"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPIMCONV_WERROR=ON -DPIMCONV_BUILD_FUZZ=ON -DPIMCONV_BUILD_TESTS=OFF -DPIMCONV_BUILD_BENCH=OFF \

@@ -338,7 +338,8 @@ TEST(ScalerCopy, AssignmentGivesAnIndependentBufferWithTheSameLayout) {
   ASSERT_TRUE(b.ScaleIII(fromB.data()));
   EXPECT_EQ(fromA, fromB);
 
-  b = b;  // NOLINT: self-assignment must keep the buffer
+  const CNewScale& self = b;
+  b = self;  // self-assignment must keep the buffer
   ASSERT_NE(b.m_pBuffer, nullptr);
   ASSERT_TRUE(b.Scale(src.data(), 36 * 3, fromB.data()));
   EXPECT_EQ(fromA, fromB);
@@ -939,7 +940,8 @@ TEST(FrameResizer, AssignmentGivesScalersOfItsOwn) {
     EXPECT_NE(b.m_pScale[0], a.m_pScale[0]);
     EXPECT_NE(b.m_pScale[1]->m_pBuffer, a.m_pScale[1]->m_pBuffer);
     EXPECT_EQ(b.m_nInitParam, 5);
-    b = b;  // NOLINT: self-assignment is harmless
+    const CCovRGBYV12Resize& self = b;
+    b = self;  // self-assignment is harmless
   }  // a and its scalers are gone; b's stay
   ASSERT_EQ(b.Convert(src.data(), fromB.data()), 1);
   EXPECT_EQ(fromA, fromB);
