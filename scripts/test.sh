@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the native suite in a release build with warnings as
-# errors, again under AddressSanitizer (leak detection included) and UndefinedBehaviorSanitizer,
-# the fuzz targets for a bounded run, the 32-bit Windows DLL with its suite cross-built and run
-# under Wine, and the portable form cross-built for 64-bit ARM Linux and run under qemu-user.
+# errors, again under AddressSanitizer (leak detection included) and UndefinedBehaviorSanitizer
+# built with GCC and again with clang, the fuzz targets for a bounded run, the 32-bit Windows
+# DLL with its suite cross-built and run under Wine, and the portable form cross-built for
+# 64-bit ARM Linux and run under qemu-user.
 # The benchmarks are built (not run) so that they keep compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +23,8 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1" \
   ctest --test-dir build-sanitize -j "$jobs" --output-on-failure
 
 echo "== native build with clang under AddressSanitizer and UndefinedBehaviorSanitizer"
-# Optimised, so that the widest frames of the suite run in a few seconds.
+# Optimised, unlike the GCC run above, so that each compiler meets the sanitizers at another
+# optimisation level.
 CC=clang CXX=clang++ cmake -S . -B build-sanitize-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPIMCONV_WERROR=ON -DPIMCONV_SANITIZE=address,undefined -DPIMCONV_BUILD_BENCH=OFF >/dev/null
 cmake --build build-sanitize-clang -j "$jobs"

@@ -88,7 +88,7 @@ class WidestFrames : public ::testing::TestWithParam<WideCase> {};
 // pixels (luma 16, chroma 128 give the value 0).
 TEST_P(WidestFrames, LastPixelsOfTheWidestRowAreConverted) {
 #if !PIMCONV_TEST_LONG_ROWS
-  GTEST_SKIP() << "needs a 64-bit Linux host, natively";
+  GTEST_SKIP() << "needs a 64-bit Linux host, natively, without sanitizers";
 #elif !defined(__OPTIMIZE__)
   GTEST_SKIP() << "2^32 pixels take minutes unoptimised; optimised builds run this";
 #else
