@@ -298,6 +298,12 @@ TEST(ScalerSetup, TablesDoNotDependOnTheCallersRoundingMode) {
     EXPECT_EQ(differing, 0) << "rounding mode " << mode;
     EXPECT_EQ(after, mode);
   }
+  // The caller's exception flags are left as they were too, though a ratio of a zero size
+  // divides by zero.
+  std::feclearexcept(FE_ALL_EXCEPT);
+  CNewScale s;
+  ASSERT_TRUE(s.Init(640, 480, 0, 0, 1));
+  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 }
 
 TEST(ScalerSetup, SinxxIsTheCubicKernel) {
