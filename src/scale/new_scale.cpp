@@ -33,34 +33,34 @@ float ToFloat(double v) {
   return f;
 }
 
-// Init works out its ratios and positions as the contract gives them (rounding to nearest, in
-// double precision) whatever the caller's floating-point settings: a host may run with another
+// While it lives, floating-point arithmetic rounds to nearest in double precision, as Init's
+// ratios and positions are defined, whatever the caller had set: a host may run with another
 // rounding mode or, on x87, at 24-bit precision (as Direct3D 9 sets it). The caller's settings
 // come back when the object goes. The file is built with -frounding-math, so that the compiler
 // assumes no rounding mode of its own; values read through Fenced() are not computed with
 // before the settings are in place.
-class ContractArithmetic {
+class RoundToNearestInDouble {
  public:
 #if defined(__i386__) && defined(__GNUC__)
   // 32-bit x86 does its floating-point arithmetic on the x87 unit alone: its environment is
   // saved whole (control, status and the rest), then the control word is set to 53-bit
   // precision (bits 8-9), rounding to nearest (bits 10-11) and every exception masked, as
   // a ratio of a zero size divides by zero.
-  ContractArithmetic() {
+  RoundToNearestInDouble() {
     __asm__ volatile("fnstenv %0" : "=m"(saved_) : : "memory");
     const uint16_t control = static_cast<uint16_t>((saved_[0] & ~0x0F00u) | 0x0200u | 0x003Fu);
     __asm__ volatile("fldcw %0" : : "m"(control) : "memory");
   }
-  ~ContractArithmetic() { __asm__ volatile("fldenv %0" : : "m"(saved_) : "memory"); }
+  ~RoundToNearestInDouble() { __asm__ volatile("fldenv %0" : : "m"(saved_) : "memory"); }
 #else
-  ContractArithmetic() {
+  RoundToNearestInDouble() {
     std::feholdexcept(&saved_);
     std::fesetround(FE_TONEAREST);
   }
-  ~ContractArithmetic() { std::fesetenv(&saved_); }
+  ~RoundToNearestInDouble() { std::fesetenv(&saved_); }
 #endif
-  ContractArithmetic(const ContractArithmetic&) = delete;
-  ContractArithmetic& operator=(const ContractArithmetic&) = delete;
+  RoundToNearestInDouble(const RoundToNearestInDouble&) = delete;
+  RoundToNearestInDouble& operator=(const RoundToNearestInDouble&) = delete;
 
  private:
 #if defined(__i386__) && defined(__GNUC__)
@@ -120,7 +120,7 @@ bool Configure(CNewScale& s, unsigned srcWidth, unsigned srcHeight, unsigned dst
   s.m_nBpp = bpp & 7u;
   if (s.m_nBpp != 1 && s.m_nBpp != 3 && s.m_nBpp != 4) return false;
 
-  const ContractArithmetic arithmetic;
+  const RoundToNearestInDouble arithmetic;
   s.m_fYRatio = ToFloat(static_cast<double>(Fenced(srcHeight)) / Fenced(dstHeight));
   s.m_fXRatio = ToFloat(static_cast<double>(Fenced(srcWidth)) / Fenced(dstWidth));
 
