@@ -14,6 +14,9 @@ if [ "${1:-all}" != "demo" ]; then
     clang libclang-rt-14-dev
     # pimConv.dll: the cross compiler, and 32-bit Wine to run its tests.
     g++-mingw-w64-i686-posix wine wine32:i386
+    # pimConv.dll is linked with the win32 thread model's runtime (no TLS index kept after
+    # unload).
+    g++-mingw-w64-i686-win32
     # The portable form off x86: 64-bit ARM, tests under qemu-user.
     g++-aarch64-linux-gnu qemu-user
   )
