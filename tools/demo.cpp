@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "png_write.h"
+#include "png_io.h"
 
 namespace pimconv::tool {
 
