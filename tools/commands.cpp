@@ -205,16 +205,18 @@ int Resize(const ResizeOptions& o, const RunOptions& run) {
   const Size wanted = ParseSize(o.size, "--size");
   const RawInput raw{FormatOption(o.from, "--from"), SizeOption(o.inSize, "--in-size"),
                      "--in-size"};
+  if (raw.format) {  // y4m streams and PNG pictures always hold frames the resizer takes
+    const pimconv_format library = LibraryFormat(*raw.format);
+    if (library != PIMCONV_FORMAT_BGR24 && library != PIMCONV_FORMAT_BGRX &&
+        library != PIMCONV_FORMAT_YV12) {
+      FailUsage(std::string("--from ") + NameOf(*raw.format) +
+                ": resize takes bgr24, bgr0, yuv420p and yv12 frames");
+    }
+  }
   RefuseSameFile(o.in, o.out);
   InputFile in(o.in);
   const std::unique_ptr<FrameReader> reader = OpenReader(in, raw);
   const StreamInfo& info = reader->Info();
-  const pimconv_format library = LibraryFormat(info.format);
-  if (library != PIMCONV_FORMAT_BGR24 && library != PIMCONV_FORMAT_BGRX &&
-      library != PIMCONV_FORMAT_YV12) {
-    FailUsage(in.Name() + ": resize takes bgr24, bgr0, yuv420p and yv12 frames, not " +
-              NameOf(info.format));
-  }
   CheckSize(info.format, wanted, "--size");
   // The output keeps the input's container; a name that asks for another one is a mistake.
   const Container named = ContainerOfPath(o.out);
