@@ -238,7 +238,10 @@ PIMCONV_CHECKED_API pimconv_status PIMCONV_CALL pimconv_frame_layout(pimconv_fra
 /* Converts between any pair a converter above connects: RGB555, RGB565 and BGR24 to BGRX, every
  * packed format to YV12 and YV12 to every packed format. Both frames have the same width and
  * height (else PIMCONV_ERR_SIZE); any other pair gives PIMCONV_ERR_UNSUPPORTED. Checks run in the
- * order: each frame's arguments, sizes, strides and buffers (source first), then the pair. */
+ * order: each frame's arguments, sizes, strides and buffers (source first), then the pair.
+ * RGB555 and RGB565 outputs carry an error term along each row, so at an odd width each row is
+ * converted whole in scratch of a fixed size: YV12 to those two at an odd width above 8191
+ * gives PIMCONV_ERR_UNSUPPORTED. */
 PIMCONV_CHECKED_API pimconv_status PIMCONV_CALL pimconv_convert(const pimconv_frame* src,
                                                                 const pimconv_frame* dst);
 

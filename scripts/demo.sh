@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh demo
+# The tool alone: the tests and benchmarks need packages the demo does not.
 cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DPIMCONV_BUILD_TESTS=OFF \
-  -DPIMCONV_BUILD_BENCH=OFF -DPIMCONV_BUILD_TOOLS=ON >/dev/null
+  -DPIMCONV_BUILD_BENCH=OFF >/dev/null
 cmake --build build-demo --target pimconv_tool
 out="${1:-pimconv-demo}"
 ./build-demo/tools/pimconv demo --out "$out"

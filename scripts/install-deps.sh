@@ -6,7 +6,7 @@ set -euo pipefail
 
 # The library and the pimconv tool (PNG files, its command line).
 packages=(cmake ninja-build g++ pkg-config libpng-dev libcli11-dev)
-if [ "${1:-}" != "demo" ]; then
+if [ "${1:-all}" != "demo" ]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev
     libyuv-dev

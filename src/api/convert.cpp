@@ -19,19 +19,15 @@
 #include <cstring>
 
 #include "api/frame_check.h"
+#include "frame/converters.h"
 #include "pimconv.h"
 
 namespace pimconv::api {
 
 namespace {
 
-using ToYv12Fn = void(PIMCONV_CALL*)(const uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*,
-                                     int32_t, int32_t, int32_t, int32_t, int32_t);
-using FromYv12Fn = void(PIMCONV_CALL*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*,
-                                       const uint8_t*, int32_t, int32_t, int32_t, int32_t,
-                                       int32_t);
-using Expand16Fn = void(PIMCONV_CALL*)(const uint8_t*, uint8_t*, int32_t, int32_t);
-using Expand24Fn = void(PIMCONV_CALL*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t);
+using ToYv12Fn = PimConvToYv12Fn;
+using FromYv12Fn = PimConvFromYv12Fn;
 
 // Columns the converters round the width up to.
 constexpr int32_t kPlainStep = 2, kSimdStep = 16;
@@ -64,10 +60,10 @@ const Yv12Route* Yv12RouteOf(pimconv_format packed) {
   return nullptr;
 }
 
-// Scratch row of the 16-bit outputs at odd widths: the row's luma and its packed output, with
-// the column the converter adds.
-constexpr size_t kCarryScratchBytes = 32768;
-constexpr int64_t kCarryRowLimit = kCarryScratchBytes / 3 - 1;
+// Scratch of the 16-bit outputs at odd widths: a row pair's luma and packed output, with the
+// column the converter adds.
+constexpr size_t kCarryScratchBytes = 49152;
+constexpr int64_t kCarryRowLimit = kCarryScratchBytes / 6 - 1;
 
 // One side of a YV12 conversion: the packed frame and the planes, rows in frame order.
 struct Yv12Job {
@@ -115,90 +111,119 @@ PackedTail TailOf(const Yv12Job& job, int64_t x) {
   return {offset, (job.packedRowBytes - offset) / unit, unit};
 }
 
-// The columns from `x` on (fewer than one step) of frame rows `top` and `top + 1` (the same row
-// for an odd height's last), in a scratch block of one step.
+// Row pairs the scratch block of the edge columns holds: fewer calls for the same work.
+constexpr int kTailPairs = 8;
+
+// Frame row `r` of a run of row pairs, the last row standing for the extra row of an odd height.
+int64_t FrameRow(const Yv12Job& job, int64_t r) { return std::min<int64_t>(r, job.height - 1); }
+
+// The columns from `x` on (fewer than one step) of up to kTailPairs row pairs from frame row
+// `top`, in a scratch block one step wide.
 void ConvertTail(const Yv12Job& job, int64_t x, int64_t top) {
   struct Block {
-    uint8_t packed[2][kSimdStep * 4];
-    uint8_t luma[2][kSimdStep];
-    uint8_t u[kSimdStep / 2], v[kSimdStep / 2];
+    uint8_t packed[2 * kTailPairs][kSimdStep * 4];
+    uint8_t luma[2 * kTailPairs][kSimdStep];
+    uint8_t u[kTailPairs][kSimdStep / 2], v[kTailPairs][kSimdStep / 2];
   } s;
   const int32_t step = job.route->step;
-  const int64_t rows[2] = {top, std::min<int64_t>(top + 1, job.height - 1)};
-  const int64_t chromaRow = top / 2;
+  const int64_t pairs = std::min<int64_t>(kTailPairs, (job.height - top + 1) / 2);
+  const int64_t rows = std::min<int64_t>(2 * pairs, job.height - top);  // frame rows in the block
   const int64_t lumaCount = job.width - x;
   const int64_t chromaX = x / 2, chromaCount = (job.width + 1) / 2 - chromaX;
   const PackedTail tail = TailOf(job, x);
   const int64_t tailUnits = step * job.packedBytes / tail.unit;
-  if (job.toYv12) {
-    for (int r = 0; r < 2; ++r) {
-      CopyRepeating(s.packed[r], job.packed.Row(rows[r]) + tail.offset, tail.units, tailUnits,
+  for (int64_t r = 0; r < 2 * pairs; ++r) {
+    const int64_t row = FrameRow(job, top + r);
+    if (job.toYv12) {
+      CopyRepeating(s.packed[r], job.packed.Row(row) + tail.offset, tail.units, tailUnits,
                     static_cast<int>(tail.unit));
+    } else {
+      CopyRepeating(s.luma[r], job.plane[0].Row(row) + x, lumaCount, step, 1);
     }
-  } else {
-    for (int r = 0; r < 2; ++r) {
-      CopyRepeating(s.luma[r], job.plane[0].Row(rows[r]) + x, lumaCount, step, 1);
-    }
-    CopyRepeating(s.u, job.plane[1].Row(chromaRow) + chromaX, chromaCount, step / 2, 1);
-    CopyRepeating(s.v, job.plane[2].Row(chromaRow) + chromaX, chromaCount, step / 2, 1);
   }
-  job.Call(s.packed[0], sizeof s.packed[0], s.luma[0], s.u, s.v, sizeof s.luma[0], sizeof s.u,
-           step, 2);
-  const int distinctRows = rows[1] == rows[0] ? 1 : 2;
-  if (job.toYv12) {
-    for (int r = 0; r < distinctRows; ++r) {
-      std::memcpy(job.plane[0].Row(rows[r]) + x, s.luma[r], static_cast<size_t>(lumaCount));
+  if (!job.toYv12) {
+    for (int64_t j = 0; j < pairs; ++j) {
+      CopyRepeating(s.u[j], job.plane[1].Row(top / 2 + j) + chromaX, chromaCount, step / 2, 1);
+      CopyRepeating(s.v[j], job.plane[2].Row(top / 2 + j) + chromaX, chromaCount, step / 2, 1);
     }
-    std::memcpy(job.plane[1].Row(chromaRow) + chromaX, s.u, static_cast<size_t>(chromaCount));
-    std::memcpy(job.plane[2].Row(chromaRow) + chromaX, s.v, static_cast<size_t>(chromaCount));
-  } else {
-    for (int r = 0; r < distinctRows; ++r) {
-      std::memcpy(job.packed.Row(rows[r]) + tail.offset, s.packed[r],
+  }
+  job.Call(s.packed[0], sizeof s.packed[0], s.luma[0], s.u[0], s.v[0], sizeof s.luma[0],
+           sizeof s.u[0], step, static_cast<int32_t>(2 * pairs));
+  for (int64_t r = 0; r < rows; ++r) {
+    if (job.toYv12) {
+      std::memcpy(job.plane[0].Row(top + r) + x, s.luma[r], static_cast<size_t>(lumaCount));
+    } else {
+      std::memcpy(job.packed.Row(top + r) + tail.offset, s.packed[r],
                   static_cast<size_t>(tail.units * tail.unit));
+    }
+  }
+  if (job.toYv12) {
+    for (int64_t j = 0; j < pairs; ++j) {
+      std::memcpy(job.plane[1].Row(top / 2 + j) + chromaX, s.u[j], static_cast<size_t>(chromaCount));
+      std::memcpy(job.plane[2].Row(top / 2 + j) + chromaX, s.v[j], static_cast<size_t>(chromaCount));
     }
   }
 }
 
-// A 16-bit output row at an odd width: the whole row, its last column repeated, converted in
-// scratch as a row pair whose rows coincide, so the last column gets the row's own carry.
-void ConvertCarryingRow(const Yv12Job& job, int64_t row) {
+// The 16-bit outputs at an odd width: each row pair whole, its last column repeated, converted in
+// scratch rows, so the last column gets its row's own carry. An odd height's last row is a pair
+// whose rows coincide.
+void ConvertCarryingRows(const Yv12Job& job, int64_t top) {
   uint8_t scratch[kCarryScratchBytes];
   const int64_t columns = job.width + 1;
+  const bool single = top + 1 == job.height;
   uint8_t* luma = scratch;
-  uint8_t* packed = scratch + columns;
-  CopyRepeating(luma, job.plane[0].Row(row), job.width, columns, 1);
-  job.Call(packed, 0, luma, job.plane[1].Row(row / 2), job.plane[2].Row(row / 2), 0, 0,
-           job.width, 2);
-  std::memcpy(job.packed.Row(row), packed, static_cast<size_t>(job.packedRowBytes));
+  uint8_t* packed = scratch + 2 * columns;
+  const int32_t lumaStride = single ? 0 : static_cast<int32_t>(columns);
+  const int32_t packedStride = single ? 0 : static_cast<int32_t>(2 * columns);
+  for (int r = 0; r < (single ? 1 : 2); ++r) {
+    CopyRepeating(luma + r * columns, job.plane[0].Row(top + r), job.width, columns, 1);
+  }
+  job.Call(packed, packedStride, luma, job.plane[1].Row(top / 2), job.plane[2].Row(top / 2),
+           lumaStride, 0, job.width, 2);
+  for (int r = 0; r < (single ? 1 : 2); ++r) {
+    std::memcpy(job.packed.Row(top + r), packed + r * packedStride,
+                static_cast<size_t>(job.packedRowBytes));
+  }
+}
+
+// Frame rows [top, top + rows) over the first `width` columns, a multiple of the converter's step,
+// straight on the frame's memory. An odd last row is a pair whose rows coincide (strides 0).
+void ConvertBulk(const Yv12Job& job, int64_t top, int64_t rows, int32_t width) {
+  const int64_t pairRows = rows / 2 * 2;
+  if (pairRows > 0 && job.planeStride[1] == job.planeStride[2]) {
+    job.Call(job.packed.Row(top), job.packed.step, job.plane[0].Row(top),
+             job.plane[1].Row(top / 2), job.plane[2].Row(top / 2), job.planeStride[0],
+             job.planeStride[1], width, static_cast<int32_t>(pairRows));
+  } else {
+    // The converters take one chroma stride for both planes: else pair by pair.
+    for (int64_t r = top; r < top + pairRows; r += 2) {
+      job.Call(job.packed.Row(r), job.packed.step, job.plane[0].Row(r), job.plane[1].Row(r / 2),
+               job.plane[2].Row(r / 2), job.planeStride[0], 0, width, 2);
+    }
+  }
+  if (pairRows < rows) {
+    const int64_t last = top + pairRows;
+    job.Call(job.packed.Row(last), 0, job.plane[0].Row(last), job.plane[1].Row(last / 2),
+             job.plane[2].Row(last / 2), 0, 0, width, 2);
+  }
 }
 
 void ConvertYv12(const Yv12Job& job) {
   const int32_t w = job.width, h = job.height;
   if (job.route->carries && !job.toYv12 && w % 2 != 0) {
-    for (int64_t r = 0; r < h; ++r) ConvertCarryingRow(job, r);
+    for (int64_t top = 0; top < h; top += 2) ConvertCarryingRows(job, top);
     return;
   }
   const int32_t bulkWidth = w / job.route->step * job.route->step;
-  const int32_t pairRows = h / 2 * 2;
-  if (bulkWidth > 0 && pairRows > 0) {
-    if (job.planeStride[1] == job.planeStride[2]) {
-      job.Call(job.packed.first, job.packed.step, job.plane[0].first, job.plane[1].first,
-               job.plane[2].first, job.planeStride[0], job.planeStride[1], bulkWidth, pairRows);
-    } else {
-      // One chroma stride serves both planes in the converters: then pair by pair.
-      for (int64_t top = 0; top < pairRows; top += 2) {
-        job.Call(job.packed.Row(top), job.packed.step, job.plane[0].Row(top),
-                 job.plane[1].Row(top / 2), job.plane[2].Row(top / 2), job.planeStride[0], 0,
-                 bulkWidth, 2);
-      }
-    }
+  if (bulkWidth == w) {
+    ConvertBulk(job, 0, h, w);
+    return;
   }
-  if (bulkWidth > 0 && pairRows < h) {
-    job.Call(job.packed.Row(pairRows), 0, job.plane[0].Row(pairRows),
-             job.plane[1].Row(pairRows / 2), job.plane[2].Row(pairRows / 2), 0, 0, bulkWidth, 2);
-  }
-  if (bulkWidth < w) {
-    for (int64_t top = 0; top < h; top += 2) ConvertTail(job, bulkWidth, top);
+  // Band by band, so that the edge columns are converted while the band's rows are in cache.
+  for (int64_t top = 0; top < h; top += 2 * kTailPairs) {
+    if (bulkWidth > 0) ConvertBulk(job, top, std::min<int64_t>(2 * kTailPairs, h - top), bulkWidth);
+    ConvertTail(job, bulkWidth, top);
   }
 }
 

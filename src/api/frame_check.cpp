@@ -85,6 +85,8 @@ extern "C" pimconv_status PIMCONV_CALL pimconv_frame_layout(pimconv_frame* frame
                                                             size_t size) {
   using namespace pimconv::api;
   if (frame == nullptr || data == nullptr || !IsKnown(format)) return PIMCONV_ERR_ARGUMENT;
+  // Sizes out of range first, so that the plane sizes below are worked out without overflow.
+  if (width < 1 || height < 1 || int64_t{width} * height > kLimit) return PIMCONV_ERR_SIZE;
   pimconv_frame f{};
   f.format = format;
   f.width = width;
