@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -239,14 +240,26 @@ OutputFile::OutputFile(const std::string& path) : path_(path), buffer_(kBufferBy
   mode_t mode = 0;
   if (stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) Fail(name_ + ": is a directory");
+    if (!S_ISREG(st.st_mode)) {  // a device or a pipe is written as it is: nothing to replace
+      fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd_ < 0) Fail(name_ + ": " + ErrorText(errno));
+      ownsFd_ = true;
+      return;
+    }
     mode = st.st_mode & 07777;  // a file replaced keeps its permissions
+    // Through a symbolic link, the file it names is replaced and the link stays.
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      path_ = real;
+      std::free(real);
+    }
   } else {
     const mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
   }
-  const std::string directory = DirectoryOf(path);
-  const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  const std::string directory = DirectoryOf(path_);
+  const size_t slash = path_.rfind('/');
+  const std::string base = path_.substr(slash == std::string::npos ? 0 : slash + 1);
   temporary_ = (directory == "/" ? "" : directory) + "/." + base + ".pimconv-XXXXXX";
   fd_ = CreateTemporary(temporary_, cleanupSlot_);
   if (fd_ < 0) Fail(name_ + ": cannot create a file in " + directory + ": " + ErrorText(errno));
@@ -254,6 +267,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path), buffer_(kBufferBy
 }
 
 OutputFile::~OutputFile() {
+  if (ownsFd_) close(fd_);
   if (temporary_.empty()) return;
   if (fd_ >= 0) close(fd_);
   unlink(temporary_.c_str());

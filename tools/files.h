@@ -1,7 +1,7 @@
 // Input and output files of the tool. "-" is standard input or output. A named output is written
 // to a temporary file beside it and renamed into place only when complete: a failed run, or one
 // stopped by SIGINT or SIGTERM, leaves no partial file and leaves a file that stood there before
-// as it was.
+// as it was. An output that is a device or a pipe is written directly.
 #ifndef PIMCONV_TOOLS_FILES_H
 #define PIMCONV_TOOLS_FILES_H
 
@@ -70,6 +70,7 @@ class OutputFile {
 
   std::string path_, name_, temporary_;
   int fd_ = -1;
+  bool ownsFd_ = false;  // a device or pipe opened by name
   int cleanupSlot_ = -1;
   std::vector<uint8_t> buffer_;
   size_t used_ = 0;

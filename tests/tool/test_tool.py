@@ -366,6 +366,27 @@ class Convert(ToolCase):
         self.assertEqual(os.stat(self.path("out.bgr")).st_mode & 0o777, 0o640)
         self.assertEqual(self.files(), ["a.yuv", "out.bgr"])
 
+    def test_outputs_through_links_devices_and_pipes(self):
+        self.put("a.yuv", pattern(frame_bytes("yuv420p", 4, 4), 31))
+        args = ["convert", "--from", "yuv420p", "--size", "4x4", "--to", "bgr24", "a.yuv"]
+        self.run_tool(*args, "want.bgr")
+        # A link stays a link; the file it names gets the output.
+        self.put("target.bgr", b"old")
+        os.symlink("target.bgr", self.path("link.bgr"))
+        self.run_tool(*args, "link.bgr")
+        self.assertTrue(os.path.islink(self.path("link.bgr")))
+        self.assertEqual(self.get("target.bgr"), self.get("want.bgr"))
+        # A named pipe (as a device) is written as a stream, never replaced by a file.
+        os.mkfifo(self.path("pipe"))
+        process = subprocess.Popen([TOOL, *args, "pipe"], cwd=self.dir, stderr=subprocess.PIPE)
+        with open(self.path("pipe"), "rb") as pipe:
+            got = pipe.read()
+        self.assertEqual(process.wait(60), 0, process.stderr.read())
+        process.stderr.close()
+        self.assertEqual(got, self.get("want.bgr"))
+        self.assertFalse(os.path.isfile(self.path("pipe")))
+        self.assertEqual(self.files(), ["a.yuv", "link.bgr", "pipe", "target.bgr", "want.bgr"])
+
     def test_threads_give_the_same_bytes(self):
         w, h, n = 33, 17, 23
         self.put("a.y4m", y4m(w, h, [pattern(frame_bytes("yuv420p", w, h), 40 + i) for i in range(n)]))
