@@ -88,8 +88,11 @@ class ConvertWork : public FrameWork {
   pimconv_status Process(const uint8_t* in, uint8_t* out) override {
     const pimconv_frame src = from_.On(in), dst = to_.On(out);
     switch (route_) {
-      case Route::kCopy: CopyFrame(src, dst); return PIMCONV_OK;
-      case Route::kDirect: return pimconv_convert(&src, &dst);
+      case Route::kCopy:
+        CopyFrame(src, dst);
+        return PIMCONV_OK;
+      case Route::kDirect:
+        return pimconv_convert(&src, &dst);
       case Route::kThroughYuv420p: {
         const pimconv_frame middle = Describe(Format::kYuv420p, from_.size, middle_.data());
         const pimconv_status first = pimconv_convert(&src, &middle);
@@ -160,7 +163,7 @@ int Convert(const ConvertOptions& o, const RunOptions& run) {
   Container container = ContainerOfPath(o.out);
   if (o.out == "-") {
     container = info.container == Container::kY4m && to && IsPlanar(*to) ? Container::kY4m
-                                                                          : Container::kRaw;
+                                                                         : Container::kRaw;
   }
   if (!to) {
     if (container != Container::kPng) {
@@ -195,7 +198,8 @@ int Convert(const ConvertOptions& o, const RunOptions& run) {
   OutputFile out(o.out);
   const std::unique_ptr<FrameWriter> writer =
       OpenWriter(out, container, into.format, info.size, info.y4m);
-  Run(*reader, *FrameBytes(into.format, info.size),
+  Run(
+      *reader, *FrameBytes(into.format, info.size),
       [&] { return std::make_unique<ConvertWork>(from, into, route); }, *writer, out, in.Name(),
       run);
   return kExitOk;
@@ -228,7 +232,8 @@ int Resize(const ResizeOptions& o, const RunOptions& run) {
   OutputFile out(o.out);
   const std::unique_ptr<FrameWriter> writer =
       OpenWriter(out, info.container, info.format, wanted, info.y4m);
-  Run(*reader, *FrameBytes(info.format, wanted),
+  Run(
+      *reader, *FrameBytes(info.format, wanted),
       [&] { return std::make_unique<ResizeWork>(from, into); }, *writer, out, in.Name(), run);
   return kExitOk;
 }
@@ -263,6 +268,7 @@ int Info(const InfoOptions& o) {
     const char* interlacing = h.interlacing == 't'   ? "top field first"
                               : h.interlacing == 'b' ? "bottom field first"
                               : h.interlacing == 'm' ? "mixed"
+                              : h.interlacing == '?' ? "unknown"
                                                      : "progressive";
     std::printf("interlacing: %s\n", interlacing);
   }

@@ -12,9 +12,10 @@ namespace {
 
 constexpr int kColumns = 6;
 constexpr int kThumbWidth = 192, kThumbHeight = 144;
-constexpr int kGap = 8;                      // around cells and between picture and label
+constexpr int kGap = 8;  // around cells and between picture and label
 constexpr int kLabelHeight = kGlyphHeight + 2;
-constexpr int kCellWidth = kThumbWidth + kGap, kCellHeight = kThumbHeight + kGap + kLabelHeight + kGap;
+constexpr int kCellWidth = kThumbWidth + kGap,
+              kCellHeight = kThumbHeight + kGap + kLabelHeight + kGap;
 constexpr uint8_t kBackground = 40, kInk = 230;
 
 void Fill(Image& im, int x, int y, int w, int h, uint8_t value) {
@@ -23,7 +24,8 @@ void Fill(Image& im, int x, int y, int w, int h, uint8_t value) {
 
 void DrawText(Image& im, int x, int y, const std::string& text) {
   const int fits = kThumbWidth / (kGlyphWidth + 1);
-  const std::string shown = static_cast<int>(text.size()) <= fits ? text : text.substr(0, fits - 2) + "..";
+  const std::string shown =
+      static_cast<int>(text.size()) <= fits ? text : text.substr(0, fits - 2) + "..";
   for (char c : shown) {
     const uint8_t* rows = GlyphRows(c);
     for (int r = 0; r < kGlyphHeight; ++r) {
@@ -48,7 +50,8 @@ bool ContactSheet::Add(const std::string& label, const Image& picture, std::stri
   Resizer resizer;
   Status status = src.Layout(PIMCONV_FORMAT_BGR24, bgr.width, bgr.height,
                              const_cast<uint8_t*>(bgr.bytes.data()), bgr.bytes.size());
-  if (status) status = dst.Layout(PIMCONV_FORMAT_BGR24, w, h, thumb.bytes.data(), thumb.bytes.size());
+  if (status)
+    status = dst.Layout(PIMCONV_FORMAT_BGR24, w, h, thumb.bytes.data(), thumb.bytes.size());
   if (status) status = resizer.resize(src, dst);
   if (!status) {
     error = "contact sheet, " + label + ": " + status.text();

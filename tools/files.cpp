@@ -321,7 +321,8 @@ void OutputFile::Commit() {
 
 bool SameFile(const std::string& input, const std::string& output) {
   if (input == "-" || output == "-") return false;
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (stat(input.c_str(), &a) != 0 || stat(output.c_str(), &b) != 0) return false;
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

@@ -53,7 +53,7 @@ class InputFile {
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);  // throws Failure when it cannot be made
-  ~OutputFile();  // removes the temporary file unless Commit ran
+  ~OutputFile();                                 // removes the temporary file unless Commit ran
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 

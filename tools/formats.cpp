@@ -31,7 +31,7 @@ const FormatInfo kFormats[] = {
 };
 
 const std::pair<const char*, Format> kAliases[] = {
-    {"yuy2", Format::kYuyv422}, {"uyvy", Format::kUyvy422}, {"i420", Format::kYuv420p},
+    {"yuy2", Format::kYuyv422},  {"uyvy", Format::kUyvy422},  {"i420", Format::kYuv420p},
     {"rgb555", Format::kRgb555}, {"rgb565", Format::kRgb565},
 };
 
@@ -64,7 +64,8 @@ const char* NameOf(Format format) { return InfoOf(format).name; }
 
 std::string FormatNames() {
   std::string names;
-  for (const FormatInfo& info : kFormats) names += std::string(names.empty() ? "" : ", ") + info.name;
+  for (const FormatInfo& info : kFormats)
+    names += std::string(names.empty() ? "" : ", ") + info.name;
   return names;
 }
 
@@ -96,10 +97,9 @@ std::optional<size_t> FrameBytes(Format format, Size size) {
 pimconv_frame Describe(Format format, Size size, uint8_t* data, bool bottomUp) {
   pimconv_frame frame{};
   const std::optional<size_t> bytes = FrameBytes(format, size);
-  const pimconv_status status =
-      bytes ? pimconv_frame_layout(&frame, LibraryFormat(format), size.width, size.height, data,
-                                   *bytes)
-            : PIMCONV_ERR_SIZE;
+  const pimconv_status status = bytes ? pimconv_frame_layout(&frame, LibraryFormat(format),
+                                                             size.width, size.height, data, *bytes)
+                                      : PIMCONV_ERR_SIZE;
   // Sizes are checked when they are read, so the library refusing one here is a fault of ours.
   if (status != PIMCONV_OK) {
     Fail(std::string("internal error: no layout for ") + NameOf(format) + " " + ToString(size) +

@@ -1,7 +1,6 @@
 // pimconv: the command-line face of the library. Exit status 0 on success, 1 when the work
 // fails, 2 for a usage error; each problem is one line on standard error.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -19,18 +18,21 @@ namespace {
 const char* const kCommands[] = {"convert", "resize", "info", "demo"};
 
 void AddRunOptions(CLI::App& command, RunOptions& run) {
-  command.add_option("--threads", run.threads,
-                     "worker threads, each converting whole frames (default: the processors "
-                     "available)")
+  command
+      .add_option("--threads", run.threads,
+                  "worker threads, each converting whole frames (default: the processors "
+                  "available)")
       ->check(CLI::Range(1, 1024));
   command.add_flag("--quiet", run.quiet, "no progress line (notices and errors still show)");
 }
 
 int Main(int argc, char** argv) {
-  CLI::App app{"pimconv: converts and resizes uncompressed video frames, files and streams.\n"
-               "Formats (bytes in memory, ffmpeg's names): " + FormatNames() +
-               ";\naliases yuy2, uyvy, i420, rgb555, rgb565. Files: .y4m streams (4:2:0), .png "
-               "pictures, raw frames otherwise; - is standard input or output."};
+  CLI::App app{
+      "pimconv: converts and resizes uncompressed video frames, files and streams.\n"
+      "Formats (bytes in memory, ffmpeg's names): " +
+      FormatNames() +
+      ";\naliases yuy2, uyvy, i420, rgb555, rgb565. Files: .y4m streams (4:2:0), .png "
+      "pictures, raw frames otherwise; - is standard input or output."};
   app.name("pimconv");
   app.set_version_flag("--version", "pimconv " PIMCONV_VERSION);
   app.require_subcommand(1);
@@ -40,10 +42,12 @@ int Main(int argc, char** argv) {
 
   ConvertOptions convert;
   CLI::App* convertCommand = app.add_subcommand(
-      "convert", "convert frames to another format; a pair the library does not connect goes "
-                 "through yuv420p in two steps");
-  convertCommand->add_option("--to", convert.to, "the output format (a .png output may leave it "
-                                                 "out: bgr24)");
+      "convert",
+      "convert frames to another format; a pair the library does not connect goes "
+      "through yuv420p in two steps");
+  convertCommand->add_option("--to", convert.to,
+                             "the output format (a .png output may leave it "
+                             "out: bgr24)");
   convertCommand->add_option("--from", convert.from, "the format of raw input frames");
   convertCommand->add_option("--size", convert.size, "the size WxH of raw input frames");
   convertCommand->add_flag("--flip", convert.flip,
@@ -55,8 +59,9 @@ int Main(int argc, char** argv) {
 
   ResizeOptions resize;
   CLI::App* resizeCommand = app.add_subcommand(
-      "resize", "resize bgr24, bgr0, yuv420p and yv12 frames and y4m streams; the output keeps "
-                "the input's format and container");
+      "resize",
+      "resize bgr24, bgr0, yuv420p and yv12 frames and y4m streams; the output keeps "
+      "the input's format and container");
   resizeCommand->add_option("--size", resize.size, "the size WxH wanted")->required();
   resizeCommand->add_option("--from", resize.from, "the format of raw input frames");
   resizeCommand->add_option("--in-size", resize.inSize, "the size WxH of raw input frames");
@@ -66,16 +71,18 @@ int Main(int argc, char** argv) {
 
   InfoOptions info;
   CLI::App* infoCommand = app.add_subcommand(
-      "info", "format, size, frame count and frame rate of a file (raw files need --from and "
-              "--size)");
+      "info",
+      "format, size, frame count and frame rate of a file (raw files need --from and "
+      "--size)");
   infoCommand->add_option("--from", info.from, "the format of raw frames");
   infoCommand->add_option("--size", info.size, "the size WxH of raw frames");
   infoCommand->add_option("IN", info.in, "input file, or - for standard input")->required();
 
   std::string demoOut = "pimconv-demo";
   CLI::App* demoCommand = app.add_subcommand(
-      "demo", "run the built-in test picture through every converter, write a PNG of each "
-              "result and a contact sheet of them all, and print a table");
+      "demo",
+      "run the built-in test picture through every converter, write a PNG of each "
+      "result and a contact sheet of them all, and print a table");
   demoCommand->add_option("--out", demoOut, "folder for the pictures (default: pimconv-demo)");
 
   if (argc < 2) {

@@ -121,7 +121,8 @@ class Workers {
 
 int64_t RunThreaded(const Pipeline& p, Progress& progress) {
   const size_t perFrame = std::max<size_t>(1, p.inBytes + p.outBytes);
-  const size_t window = std::clamp<size_t>(kWindowBudget / perFrame, 2, static_cast<size_t>(p.threads) + 2);
+  const size_t window =
+      std::clamp<size_t>(kWindowBudget / perFrame, 2, static_cast<size_t>(p.threads) + 2);
   Workers workers(p, window);
   int64_t read = 0, written = 0;
   bool end = false;

@@ -83,7 +83,8 @@ bool ReadPngRows(png_structp png, png_infop info, PngState& state, Size& size) {
   }
   state.pixels->resize(*bytes);
   state.rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = state.pixels->data() + size_t{y} * width * 3;
+  for (png_uint_32 y = 0; y < height; ++y)
+    state.rows[y] = state.pixels->data() + size_t{y} * width * 3;
   png_read_image(png, state.rows.data());
   png_read_end(png, nullptr);
   return true;

@@ -164,11 +164,16 @@ class Y4mWriter : public FrameWriter {
 
 RgbBytes RgbBytesOf(Format format) {
   switch (format) {
-    case Format::kBgr24: return {3, 2, 1, 0};
-    case Format::k0rgb: return {4, 1, 2, 3};
-    case Format::kRgb0: return {4, 0, 1, 2};
-    case Format::k0bgr: return {4, 3, 2, 1};
-    default: return {4, 2, 1, 0};  // bgr0, and the 16-bit formats once widened to it
+    case Format::kBgr24:
+      return {3, 2, 1, 0};
+    case Format::k0rgb:
+      return {4, 1, 2, 3};
+    case Format::kRgb0:
+      return {4, 0, 1, 2};
+    case Format::k0bgr:
+      return {4, 3, 2, 1};
+    default:
+      return {4, 2, 1, 0};  // bgr0, and the 16-bit formats once widened to it
   }
 }
 
@@ -237,9 +242,12 @@ bool ParseCount(const std::string& text, uint64_t& value) {
 
 const char* NameOf(Container container) {
   switch (container) {
-    case Container::kY4m: return "y4m";
-    case Container::kPng: return "png";
-    default: return "raw";
+    case Container::kY4m:
+      return "y4m";
+    case Container::kPng:
+      return "png";
+    default:
+      return "raw";
   }
 }
 
@@ -271,9 +279,12 @@ std::unique_ptr<FrameReader> OpenReader(InputFile& in, const RawInput& raw) {
 std::unique_ptr<FrameWriter> OpenWriter(OutputFile& out, Container container, Format format,
                                         Size size, const Y4mHeader& y4m) {
   switch (container) {
-    case Container::kY4m: return std::make_unique<Y4mWriter>(out, size, y4m);
-    case Container::kPng: return std::make_unique<PngWriter>(out, format, size);
-    default: return std::make_unique<RawWriter>(out, *FrameBytes(format, size));
+    case Container::kY4m:
+      return std::make_unique<Y4mWriter>(out, size, y4m);
+    case Container::kPng:
+      return std::make_unique<PngWriter>(out, format, size);
+    default:
+      return std::make_unique<RawWriter>(out, *FrameBytes(format, size));
   }
 }
 

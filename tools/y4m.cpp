@@ -56,8 +56,12 @@ bool ParseY4mHeader(const std::string& line, Y4mHeader& header, std::string& err
     const std::string value = t.substr(1);
     bool ok = true;
     switch (t[0]) {
-      case 'W': ok = width = ParseNumber(value, header.size.width); break;
-      case 'H': ok = height = ParseNumber(value, header.size.height); break;
+      case 'W':
+        ok = width = ParseNumber(value, header.size.width);
+        break;
+      case 'H':
+        ok = height = ParseNumber(value, header.size.height);
+        break;
       case 'F':
         ok = IsRatio(value);
         header.frameRate = value;
@@ -69,7 +73,7 @@ bool ParseY4mHeader(const std::string& line, Y4mHeader& header, std::string& err
         break;
       case 'I':
         ok = value.size() == 1 && std::string("ptbm?").find(value[0]) != std::string::npos;
-        if (ok) header.interlacing = value[0] == '?' ? 'p' : value[0];
+        if (ok) header.interlacing = value[0];
         break;
       case 'C': {
         bool known = false;
@@ -82,8 +86,11 @@ bool ParseY4mHeader(const std::string& line, Y4mHeader& header, std::string& err
         header.chroma = value;
         break;
       }
-      case 'X': header.extras.push_back(value); break;
-      default: break;  // reserved tags carry nothing we use
+      case 'X':
+        header.extras.push_back(value);
+        break;
+      default:
+        break;  // reserved tags carry nothing we use
     }
     if (!ok) {
       error = "malformed header: bad field '" + t + "'";

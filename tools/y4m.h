@@ -20,7 +20,7 @@ struct Y4mHeader {
   Size size;
   std::string frameRate = "25:1";  // F: numerator:denominator
   std::string aspect = "0:0";      // A: sample aspect, 0:0 for unknown
-  char interlacing = 'p';          // I: p, t, b or m
+  char interlacing = 'p';          // I: p, t, b, m or ? (unknown)
   std::string chroma = "420jpeg";  // C without the C: 420jpeg, 420mpeg2, 420paldv or 420
   bool hasFrameRate = false;
   std::vector<std::string> extras;  // X tokens, passed through unchanged

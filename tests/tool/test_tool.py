@@ -322,6 +322,11 @@ class Convert(ToolCase):
         # A raw yv12 output holds the planes Y, V, U.
         self.run_tool("convert", "--to", "yv12", "a.y4m", "b.yuv")
         self.assertEqual(self.get("b.yuv"), swap_chroma(b"".join(frames), w, h))
+        # Unknown interlacing stays unknown.
+        self.put("q.y4m", y4m(w, h, frames[:1], "F25:1 I? A0:0 C420"))
+        self.run_tool("resize", "--size", "5x3", "q.y4m", "r.y4m")
+        self.assertEqual(y4m_frames(self.get("r.y4m"))[0], "YUV4MPEG2 W5 H3 F25:1 I? A0:0 C420")
+        self.assertIn("interlacing: unknown\n", self.run_tool("info", "q.y4m").stdout.decode())
         # A y4m without a C field is 4:2:0 and is written with C420jpeg; no frame rate: 25.
         self.put("c.y4m", b"YUV4MPEG2 W11 H7\n" + b"".join(b"FRAME\n" + f for f in frames))
         self.run_tool("convert", "--to", "yuv420p", "c.y4m", "d.y4m")
