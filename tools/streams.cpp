@@ -73,9 +73,16 @@ class Y4mReader : public FrameReader {
     }
     info_.frameBytes = *bytes;
     // Frames with bare FRAME lines fill a regular file exactly; otherwise the count is unknown.
+    // A file too short for the frame its header announces is refused before frame buffers are
+    // made for it.
     if (const std::optional<uint64_t> left = in.Remaining()) {
       const uint64_t each = info_.frameBytes + kFrameLineBytes;
       if (*left % each == 0) info_.frames = static_cast<int64_t>(*left / each);
+      if (*left > 0 && *left < each) {
+        Fail(in.Name() + ": frame 1 is cut short: the file holds " + std::to_string(*left) +
+             " bytes after its header, a " + ToString(info_.size) + " frame needs " +
+             std::to_string(each));
+      }
     }
   }
 

@@ -581,6 +581,7 @@ class Errors(ToolCase):
         self.put("c444.y4m", b"YUV4MPEG2 W6 H4 C444\nFRAME\n" + frame)
         self.put("mono.y4m", b"YUV4MPEG2 W6 H4 Cmono\nFRAME\n" + frame)
         self.put("huge.y4m", b"YUV4MPEG2 W100000 H100000\nFRAME\n" + frame)
+        self.put("large.y4m", b"YUV4MPEG2 W46000 H46000\nFRAME\n" + frame)  # within the limits
         self.put("zero.y4m", b"YUV4MPEG2 W0 H4\nFRAME\n")
         self.put("long.y4m", b"YUV4MPEG2 W6 H4 X" + b"a" * 5000 + b"\n")
         self.put("cut.y4m", y4m(w, h, [frame, frame[:-1]]))
@@ -602,6 +603,8 @@ class Errors(ToolCase):
             (["convert", "--to", "bgr24", "c444.y4m", "o"], r"c444.y4m: chroma layout C444 is not handled"),
             (["info", "mono.y4m"], r"mono.y4m: chroma layout Cmono is not handled"),
             (["convert", "--to", "bgr24", "huge.y4m", "o"], r"huge.y4m: the y4m header's frame size 100000x100000 is zero or past"),
+            (["convert", "--to", "bgr24", "large.y4m", "o"],
+             r"large.y4m: frame 1 is cut short: the file holds 42 bytes after its header, a 46000x46000 frame needs 3174000006\n"),
             (["convert", "--to", "bgr24", "zero.y4m", "o"], r"zero.y4m: the y4m header's frame size 0x4"),
             (["info", "long.y4m"], r"long.y4m: malformed stream: a y4m header longer than 4096 bytes"),
             (["convert", "--to", "bgr24", "cut.y4m", "o"], r"cut.y4m: frame 2 is cut short: 35 of 36 bytes"),
