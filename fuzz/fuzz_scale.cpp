@@ -8,28 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "pimconv.h"
 
 namespace {
 
-// Reads the fuzzer's bytes one field at a time; past the end every field is 0.
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  unsigned Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  // A size, mostly 0..64, sometimes negative or far too large.
-  int32_t Size() {
-    const unsigned b = Byte();
-    if (b >= 0xFC) return -static_cast<int32_t>(Byte() + 1);
-    if (b >= 0xF8) return static_cast<int32_t>(0x7FFF0000 + Byte());
-    return static_cast<int32_t>(b % 65);
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
+using pimconv::fuzz::Input;
 
 constexpr size_t kMargin = 64;
 constexpr uint8_t kCanary = 0xA5;
@@ -67,8 +51,8 @@ bool Affordable(uint64_t sw, uint64_t sh, uint64_t dw, uint64_t dh, uint64_t bpp
 
 void FuzzScaler(Input& in) {
   CNewScale s;
-  const unsigned sw = static_cast<unsigned>(in.Size()), sh = static_cast<unsigned>(in.Size());
-  const unsigned dw = static_cast<unsigned>(in.Size()), dh = static_cast<unsigned>(in.Size());
+  const unsigned sw = static_cast<unsigned>(in.Size(64)), sh = static_cast<unsigned>(in.Size(64));
+  const unsigned dw = static_cast<unsigned>(in.Size(64)), dh = static_cast<unsigned>(in.Size(64));
   const unsigned bpp = in.Byte() % 13;
   if (!Affordable(sw, sh, dw, dh, bpp & 7) || !Affordable(dh, dw, sh, sw, bpp & 7)) return;
   if (in.Byte() & 1) s.Init(dh, dw, sh, sw, bpp);  // an earlier geometry to be released
@@ -112,8 +96,8 @@ void FuzzResizer(Input& in) {
   const int32_t codes[] = {VIF_RGB24, VIF_RGB32, VIF_YV12, 2, -1};
   CCovRGBYV12Resize r;
   for (int round = 0; round < 3; ++round) {
-    _VIFHead src{codes[in.Byte() % 5], in.Size(), in.Size()};
-    _VIFHead dst{codes[in.Byte() % 5], in.Size(), in.Size()};
+    _VIFHead src{codes[in.Byte() % 5], in.Size(64), in.Size(64)};
+    _VIFHead dst{codes[in.Byte() % 5], in.Size(64), in.Size(64)};
     const unsigned sw = unsigned(src.nWidth), sh = unsigned(src.nHeight);
     const unsigned dw = unsigned(dst.nWidth), dh = unsigned(dst.nHeight);
     const unsigned bpp = src.nFormat == VIF_RGB24 ? 3 : src.nFormat == VIF_RGB32 ? 4 : 1;
