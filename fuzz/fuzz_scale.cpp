@@ -83,6 +83,20 @@ void FuzzScaler(Input& in) {
   Guarded fromCopy(dstBytes);
   if (copy.Scale(src.empty() ? &none : src.data(), static_cast<unsigned>(stride), fromCopy.data()) != ok) std::abort();
   fromCopy.CheckMargins();
+  CNewScale constructed(s);
+  Guarded fromConstructed(dstBytes);
+  if (constructed.Scale(src.empty() ? &none : src.data(), static_cast<unsigned>(stride),
+                        fromConstructed.data()) != ok) {
+    std::abort();
+  }
+  fromConstructed.CheckMargins();
+  if (ok && std::memcmp(fromConstructed.data(), dst.data(), dstBytes) != 0) std::abort();
+}
+
+// A scaler holding a work buffer for exactly these sizes.
+bool ConfiguredFor(const CNewScale& s, int32_t sw, int32_t sh, int32_t dw, int32_t dh) {
+  return s.m_pBuffer != nullptr && s.m_nSrcWidth == unsigned(sw) && s.m_nSrcHeight == unsigned(sh) &&
+         s.m_nDstWidth == unsigned(dw) && s.m_nDstHeight == unsigned(dh);
 }
 
 size_t FrameBytes(int32_t format, int32_t w, int32_t h) {
@@ -115,6 +129,12 @@ void FuzzResizer(Input& in) {
       out.CheckMargins();
       continue;
     }
+    // Init succeeds only with scalers configured for exactly these frames.
+    if (!ConfiguredFor(*r.m_pScale[0], src.nWidth, src.nHeight, dst.nWidth, dst.nHeight)) std::abort();
+    if (src.nFormat == VIF_YV12 && !ConfiguredFor(*r.m_pScale[1], src.nWidth / 2, src.nHeight / 2,
+                                                  dst.nWidth / 2, dst.nHeight / 2)) {
+      std::abort();
+    }
     const size_t srcBytes = FrameBytes(src.nFormat, src.nWidth, src.nHeight);
     const size_t dstBytes = FrameBytes(src.nFormat, dst.nWidth, dst.nHeight);
     if (srcBytes > (1u << 20) || dstBytes > (1u << 20)) continue;
@@ -124,10 +144,20 @@ void FuzzResizer(Input& in) {
     copy = r;
     const int converted = r.Convert(frame.empty() ? &none : frame.data(), out.data());
     out.CheckMargins();
+    // An accepted configuration is served whole.
+    if (converted != 1) std::abort();
     Guarded fromCopy(dstBytes);
     if (copy.Convert(frame.empty() ? &none : frame.data(), fromCopy.data()) != converted) std::abort();
     if (std::memcmp(out.data(), fromCopy.data(), dstBytes) != 0) std::abort();
     fromCopy.CheckMargins();
+    const CCovRGBYV12Resize constructed(r);
+    Guarded fromConstructed(dstBytes);
+    if (CCovRGBYV12Resize(constructed).Convert(frame.empty() ? &none : frame.data(),
+                                               fromConstructed.data()) != 1) {
+      std::abort();
+    }
+    if (std::memcmp(out.data(), fromConstructed.data(), dstBytes) != 0) std::abort();
+    fromConstructed.CheckMargins();
   }
 }
 
