@@ -565,7 +565,7 @@ TEST(ScalerPasses, EveryLaneFormMatchesTheModel) {
                            {31, 17, 31, 17}, {2, 2, 300, 2},   {21, 9, 42, 18}, {33, 5, 66, 7}};
   for (const Form& form : forms) {
     SCOPED_TRACE(form.name);
-    Rng rng(77);
+    TestRng rng(77);
     std::vector<std::pair<Geometry, bool>> cases;
     for (const Geometry& g : real) cases.push_back({g, true});
     for (int n = 0; n < 300; ++n) {
