@@ -8,6 +8,7 @@
 #include "pimconv.h"
 #include "simd/expand.h"
 #include "simd/vec128.h"
+#include "support/forms.h"
 #include "support/guarded.h"
 
 namespace pimconv::test {
@@ -112,13 +113,15 @@ struct Rgb24Form {
 std::vector<Rgb24Form> Rgb24Forms() {
   std::vector<Rgb24Form> forms = {{"exported", CovRGB24ToRGB32}};
 #define PIMCONV_FORM(Form) forms.push_back({#Form, &simd::Rgb24ToRgb32<simd::Form>});
-  PIMCONV_SIMD_FORMS(PIMCONV_FORM)
+  PIMCONV_TEST_FORMS(PIMCONV_FORM)
 #undef PIMCONV_FORM
   return forms;
 }
 
 class Rgb24Expander : public ::testing::TestWithParam<Rgb24Form> {
  protected:
+  void SetUp() override { PIMCONV_SKIP_UNLESS_FORM_RUNS(GetParam().name); }
+
   // Converts a random width x height frame; every destination byte is checked, nothing else
   // may change, and the source ends at a protected page.
   void Check(int32_t width, int32_t height, int32_t flip, Rng& rng) {

@@ -96,30 +96,45 @@ void ForEachRowPair(const FrameArgs<PackedByte, PlaneByte>& a, int32_t columns, 
   }
 }
 
-// Columns the SIMD converters handle per step: the padded width is a whole number of steps.
+// Calls fn(lanes, x) for x = 0, 16 x L::kSteps, ... below `columns`, a whole number of steps
+// of `unit` columns (16 in the frame converters) per 128-bit register: lanes is an L while all
+// of its steps fit, then an L::Half for each step left over, so a wide form touches exactly the
+// columns a 128-bit one would. The column counts in 64 bits and cannot overflow.
+template <class L, class Fn>
+void ForEachLaneStep(int64_t columns, int64_t unit, Fn&& fn) {
+  const int64_t wide = unit * L::kSteps;
+  int64_t x = 0;
+  for (; x + wide <= columns; x += wide) fn(L{}, static_cast<std::ptrdiff_t>(x));
+  if constexpr (L::kSteps > 1) {
+    for (; x + unit <= columns; x += unit) fn(typename L::Half{}, static_cast<std::ptrdiff_t>(x));
+  }
+}
+
+// Columns of one 128-bit step of the SIMD frame converters: the padded width is a whole number.
 inline constexpr int32_t kSimdStep = 16;
 
-// The SIMD converters' walk: every row pair over the padded width, calls fn(rows, column) for
-// column = 0, 16, ... below it.
-template <class PackedByte, class PlaneByte, class Fn>
+// The SIMD converters' walk: every row pair over the padded width, fn(lanes, rows, column) for
+// each of form L's steps along it.
+template <class L, class PackedByte, class PlaneByte, class Fn>
 void ForEachSimdStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
   const int32_t columns = SimdColumns(a.width);
   // columns by value: the kernels' byte stores could alias it, and it would be read again
   // after each one.
   ForEachRowPair(a, columns, [&fn, columns](const RowPair<PackedByte, PlaneByte>& rows) {
-    for (int32_t x = 0; x < columns; x += kSimdStep) fn(rows, static_cast<std::ptrdiff_t>(x));
+    ForEachLaneStep<L>(columns, kSimdStep, [&](auto lanes, std::ptrdiff_t x) { fn(lanes, rows, x); });
   });
 }
 
-// The same area with the rows of each pair taken one after the other: fn(rows, r, column) for
-// r = 0 over the padded width, then r = 1. A kernel that writes fewer streams at a time this way
-// is measurably faster, even where it reads a row or the chroma once more, from cache.
-template <class PackedByte, class PlaneByte, class Fn>
+// The same area with the rows of each pair taken one after the other: fn(lanes, rows, r, column)
+// for r = 0 over the padded width, then r = 1. A kernel that writes fewer streams at a time this
+// way is measurably faster, even where it reads a row or the chroma once more, from cache.
+template <class L, class PackedByte, class PlaneByte, class Fn>
 void ForEachSimdRowStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
   const int32_t columns = SimdColumns(a.width);
   ForEachRowPair(a, columns, [&fn, columns](const RowPair<PackedByte, PlaneByte>& rows) {
     for (int r = 0; r < 2; ++r) {
-      for (int32_t x = 0; x < columns; x += kSimdStep) fn(rows, r, static_cast<std::ptrdiff_t>(x));
+      ForEachLaneStep<L>(columns, kSimdStep,
+                         [&](auto lanes, std::ptrdiff_t x) { fn(lanes, rows, r, x); });
     }
   });
 }

@@ -30,25 +30,27 @@ constexpr int16_t kGreenU = -74, kGreenV = -94;
 struct Rgb32Pixels {
   static constexpr int kBytes = 4;
   template <class L>
-  static typename L::V Load4(const uint8_t* p) {
-    return L::Load128(p);
+  static typename L::V Load4(const uint8_t* p, std::ptrdiff_t span) {
+    return L::Load128(p, span);
   }
 };
 
 struct Rgb24Pixels {
   static constexpr int kBytes = 3;
   template <class L>
-  static typename L::V Load4(const uint8_t* p) {
-    return LoadRgb24x4<L>(p);
+  static typename L::V Load4(const uint8_t* p, std::ptrdiff_t span) {
+    return LoadRgb24x4<L>(p, span);
   }
 };
 
 // One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples, taken as two
 // halves of 8 columns so that the working set stays in registers.
-template <class L, class Pixels>
+template <class Form, class Pixels>
 void RgbToYv12(const frame::ToYv12Args& a) {
-  using V = typename L::V;
-  frame::ForEachSimdStep(a, [](const auto& rows, std::ptrdiff_t x) {
+  frame::ForEachSimdStep<Form>(a, [](auto lanes, const auto& rows, std::ptrdiff_t x) {
+    using L = decltype(lanes);
+    using V = typename L::V;
+    constexpr std::ptrdiff_t kPackedSpan = Pixels::kBytes * frame::kSimdStep;
     V luma[2][2], u[2], v[2];  // luma[row][half] in 16-bit lanes; u, v per half in 32-bit lanes
     for (int h = 0; h < 2; ++h) {
       V brSum[2], greenSum;  // per column, both rows added: (B, R) lanes and green in 16 bits
@@ -56,7 +58,7 @@ void RgbToYv12(const frame::ToYv12Args& a) {
         const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
         V br[2], greenLanes[2];
         for (int i = 0; i < 2; ++i) {
-          const V px = Pixels::template Load4<L>(p + Pixels::kBytes * 4 * i);
+          const V px = Pixels::template Load4<L>(p + Pixels::kBytes * 4 * i, kPackedSpan);
           br[i] = L::And(px, L::Splat16(0x00FF));
           greenLanes[i] = L::MulHiU16(px, L::Splat64(kGreenOnly));
         }
@@ -80,15 +82,16 @@ void RgbToYv12(const frame::ToYv12Args& a) {
     }
     // At most 219 before the offset, so the bytes add without carry.
     for (int r = 0; r < 2; ++r) {
-      L::Store128(rows.luma[r] + x, L::Add8(L::PackUSat16(luma[r][0], luma[r][1]), L::Splat16(0x1010)));
+      L::Store128(rows.luma[r] + x, L::Add8(L::PackUSat16(luma[r][0], luma[r][1]), L::Splat16(0x1010)),
+                  kLumaSpan);
     }
     // U0..U7, V0..V7 as signed bytes; adding 128 to each byte gives the samples.
     const V planar = L::Add8(L::PackSat16(L::PackSat32(u[0], u[1]), L::PackSat32(v[0], v[1])),
                              L::Splat16(static_cast<int16_t>(0x8080)));
-    L::Store64(rows.u + x / 2, planar);
-    L::StoreHigh64(rows.v + x / 2, planar);
+    L::Store64(rows.u + x / 2, planar, kChromaSpan);
+    L::StoreHigh64(rows.v + x / 2, planar, kChromaSpan);
   });
-  L::Finish();
+  Form::Finish();
 }
 
 }  // namespace
@@ -110,5 +113,7 @@ PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
 
 }  // namespace pimconv::simd
 
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY)
 PIMCONV_EXPORT_TO_YV12(CovRGB32ToYV12, Rgb32ToYv12)
 PIMCONV_EXPORT_TO_YV12(CovRGB24ToYV12, Rgb24ToYv12)
+#endif

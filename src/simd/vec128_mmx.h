@@ -7,6 +7,7 @@
 
 #include <mmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -17,6 +18,9 @@ struct MmxVec {
     __m64 lo, hi;
   };
 
+  // One 16-column step per register: the form is its own half.
+  static constexpr int kSteps = 1;
+  using Half = MmxVec;
   static constexpr const char* kName = "mmx";
 
   static __m64 Load(const uint8_t* p) {
@@ -34,11 +38,11 @@ struct MmxVec {
     const __m64 m = _mm_set_pi32(static_cast<int>(x >> 32), static_cast<int>(x));
     return {m, m};
   }
-  static V Load64(const uint8_t* p) { return {Load(p), _mm_setzero_si64()}; }
-  static V Load128(const uint8_t* p) { return {Load(p), Load(p + 8)}; }
-  static void Store64(uint8_t* p, V a) { Store(p, a.lo); }
-  static void StoreHigh64(uint8_t* p, V a) { Store(p, a.hi); }
-  static void Store128(uint8_t* p, V a) {
+  static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return {Load(p), _mm_setzero_si64()}; }
+  static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return {Load(p), Load(p + 8)}; }
+  static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { Store(p, a.lo); }
+  static void StoreHigh64(uint8_t* p, V a, std::ptrdiff_t = 0) { Store(p, a.hi); }
+  static void Store128(uint8_t* p, V a, std::ptrdiff_t = 0) {
     Store(p, a.lo);
     Store(p + 8, a.hi);
   }

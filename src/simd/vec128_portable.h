@@ -4,6 +4,7 @@
 #define PIMCONV_SIMD_VEC128_PORTABLE_H
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -15,6 +16,9 @@ struct PortableVec {
     uint64_t half[2];
   };
 
+  // One 16-column step per register: the form is its own half.
+  static constexpr int kSteps = 1;
+  using Half = PortableVec;
   static constexpr const char* kName = "portable";
 
   static uint64_t LoadLe64(const uint8_t* p) {
@@ -57,11 +61,11 @@ struct PortableVec {
 
   static V Zero() { return {{0, 0}}; }
   static V Splat64(uint64_t x) { return {{x, x}}; }
-  static V Load64(const uint8_t* p) { return {{LoadLe64(p), 0}}; }
-  static V Load128(const uint8_t* p) { return {{LoadLe64(p), LoadLe64(p + 8)}}; }
-  static void Store64(uint8_t* p, V a) { StoreLe64(p, a.half[0]); }
-  static void StoreHigh64(uint8_t* p, V a) { StoreLe64(p, a.half[1]); }
-  static void Store128(uint8_t* p, V a) {
+  static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return {{LoadLe64(p), 0}}; }
+  static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return {{LoadLe64(p), LoadLe64(p + 8)}}; }
+  static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { StoreLe64(p, a.half[0]); }
+  static void StoreHigh64(uint8_t* p, V a, std::ptrdiff_t = 0) { StoreLe64(p, a.half[1]); }
+  static void Store128(uint8_t* p, V a, std::ptrdiff_t = 0) {
     StoreLe64(p, a.half[0]);
     StoreLe64(p + 8, a.half[1]);
   }

@@ -4,25 +4,35 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pimconv::simd {
 
+// Code compiled for AVX2 uses this form as the 256-bit form's half, VEX-encoded; its own
+// namespace keeps those copies apart from the plain SSE2 ones at link time.
+#if defined(__AVX2__)
+inline namespace vex {
+#endif
+
 struct Sse2Vec {
   using V = __m128i;
 
+  // One 16-column step per register: the form is its own half.
+  static constexpr int kSteps = 1;
+  using Half = Sse2Vec;
   static constexpr const char* kName = "sse2";
 
   static V Zero() { return _mm_setzero_si128(); }
   static V Splat64(uint64_t x) { return _mm_set1_epi64x(static_cast<long long>(x)); }
-  static V Load64(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-  static V Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-  static void Store64(uint8_t* p, V a) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a); }
+  static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+  static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a); }
   // movhps: one instruction, and (unlike _mm_storeh_pd) no aligned double behind it.
-  static void StoreHigh64(uint8_t* p, V a) {
+  static void StoreHigh64(uint8_t* p, V a, std::ptrdiff_t = 0) {
     _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(a));
   }
-  static void Store128(uint8_t* p, V a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a); }
+  static void Store128(uint8_t* p, V a, std::ptrdiff_t = 0) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a); }
 
   static V And(V a, V b) { return _mm_and_si128(a, b); }
   static V Or(V a, V b) { return _mm_or_si128(a, b); }
@@ -114,6 +124,10 @@ struct Sse2Vec {
 
   static void Finish() {}
 };
+
+#if defined(__AVX2__)
+}  // namespace vex
+#endif
 
 }  // namespace pimconv::simd
 

@@ -1,5 +1,6 @@
 // Kernels of the SIMD converters between YV12 and packed RGB, YUY2 and UYVY: one template per
-// converter over the lane forms of vec128.h, instantiated for every form the compiler builds.
+// converter over the lane forms of vec128.h, instantiated for the native form (the tests build
+// the other forms into objects of their own).
 // All of them walk the padded width (a multiple of 16 columns) on both rows of each row pair.
 #ifndef PIMCONV_SIMD_YUV_H
 #define PIMCONV_SIMD_YUV_H
@@ -10,6 +11,9 @@
 #include "simd/vec128.h"
 
 namespace pimconv::simd {
+
+// Bytes from one 16-column step's first column to the next step's: the span of each stream.
+inline constexpr std::ptrdiff_t kLumaSpan = frame::kSimdStep, kChromaSpan = frame::kSimdStep / 2;
 
 // B, G, R, X (32-bit) and B, G, R (24-bit) pixels to YV12 by the library's RGB-to-YUV equations.
 template <class L>
@@ -35,7 +39,8 @@ void Yv12ToYuy2(const frame::FromYv12Args& a);
 
 }  // namespace pimconv::simd
 
-// The exported converters take a kernel's native form.
+// The exported converters take a kernel's native form. An object of kernels alone (one form
+// built for the tests) defines PIMCONV_SIMD_KERNELS_ONLY and exports nothing.
 #define PIMCONV_EXPORT_TO_YV12(name, kernel) \
   PIMCONV_DEFINE_TO_YV12(name, pimconv::simd::kernel<pimconv::simd::NativeVec>)
 #define PIMCONV_EXPORT_FROM_YV12(name, kernel) \
