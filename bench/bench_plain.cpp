@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "frame/converters.h"
 #include "pimconv.h"
 
 #if defined(PIMCONV_HAVE_LIBYUV)
@@ -16,10 +17,6 @@
 namespace pimconv::bench {
 namespace {
 
-using ToYv12Fn = void (*)(const uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*, int32_t, int32_t,
-                          int32_t, int32_t, int32_t);
-using FromYv12Fn = void (*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*, const uint8_t*,
-                            int32_t, int32_t, int32_t, int32_t, int32_t);
 // Both of libyuv's directions: packed pointer and stride, then the three planes with theirs.
 using PeerToI420Fn = int (*)(const uint8_t*, int, uint8_t*, int, uint8_t*, int, uint8_t*, int, int,
                              int);
@@ -41,7 +38,7 @@ struct Converter {
 #define PEER(fn) #fn, nullptr
 #endif
 
-const Converter<ToYv12Fn, PeerToI420Fn> kToYv12[] = {
+const Converter<PimConvToYv12Fn, PeerToI420Fn> kToYv12[] = {
     {"CovARGBToYV12", 4, CovARGBToYV12, PEER(BGRAToI420)},
     {"CovRGBAToYV12", 4, CovRGBAToYV12, PEER(ABGRToI420)},
     {"CovABGRToYV12", 4, CovABGRToYV12, PEER(RGBAToI420)},
@@ -49,7 +46,7 @@ const Converter<ToYv12Fn, PeerToI420Fn> kToYv12[] = {
     {"CovRGB565ToYV12", 2, CovRGB565ToYV12, PEER(RGB565ToI420)},
 };
 
-const Converter<FromYv12Fn, PeerFromI420Fn> kFromYv12[] = {
+const Converter<PimConvFromYv12Fn, PeerFromI420Fn> kFromYv12[] = {
     {"CovYV12ToARGB", 4, CovYV12ToARGB, PEER(I420ToBGRA)},
     {"CovYV12ToRGBA", 4, CovYV12ToRGBA, PEER(I420ToABGR)},
     {"CovYV12ToABGR", 4, CovYV12ToABGR, PEER(I420ToRGBA)},

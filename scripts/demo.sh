@@ -3,7 +3,9 @@
 # (or the folder given as the first argument).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target pimconv_tool
-./build/tools/pimconv demo --out "${1:-pimconv-demo}"
+scripts/install-deps.sh demo
+# The tool alone: the tests and benchmarks need packages the demo does not.
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release -DPIMCONV_BUILD_TESTS=OFF \
+  -DPIMCONV_BUILD_BENCH=OFF >/dev/null
+cmake --build build-demo --target pimconv_tool
+./build-demo/tools/pimconv demo --out "${1:-pimconv-demo}"

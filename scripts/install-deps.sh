@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the benchmarks and the tool need.
-# Packages already present are left alone; apt-get runs only when something is missing.
+# Installs the Debian packages the build, the tests, the benchmarks and the tool need; with the
+# argument "demo", only those the demo needs. Packages already present are left alone; apt-get
+# runs only when something is missing.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  googletest libgtest-dev libbenchmark-dev libpng-dev
-  libyuv-dev
-  # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
-  clang libclang-rt-14-dev
-  # pimConv.dll: the cross compiler, and 32-bit Wine to run its tests.
-  g++-mingw-w64-i686-posix wine wine32:i386
-  # The portable form off x86: 64-bit ARM, tests under qemu-user.
-  g++-aarch64-linux-gnu qemu-user
-)
+# What the demo needs: the compiler, CMake, Ninja and libpng for the tool.
+packages=(cmake ninja-build g++ pkg-config libpng-dev)
+if [ "${1:-all}" != "demo" ]; then
+  packages+=(
+    googletest libgtest-dev libbenchmark-dev
+    libyuv-dev
+    # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
+    clang libclang-rt-14-dev
+    # pimConv.dll: the cross compiler, and 32-bit Wine to run its tests.
+    g++-mingw-w64-i686-posix wine wine32:i386
+    # The portable form off x86: 64-bit ARM, tests under qemu-user.
+    g++-aarch64-linux-gnu qemu-user
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,43 +4,68 @@
 # the fuzz targets for a bounded run, the 32-bit Windows DLL with its suite cross-built and run
 # under Wine, and the portable form cross-built for 64-bit ARM Linux and run under qemu-user.
 # The benchmarks are built (not run) so that they keep compiling.
+#
+# Builds stay quiet: each stage's configure, build and test output goes to build-logs/STAGE.log
+# and is shown only when the stage fails. The run ends with one line per stage (tests passed,
+# time) and a total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+logs=build-logs
+mkdir -p "$logs"
 
-echo "== native release build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPIMCONV_WERROR=ON >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
+summary=()
+total_passed=0
+total_failed=0
 
-echo "== native build under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIMCONV_WERROR=ON \
-  -DPIMCONV_SANITIZE=address,undefined -DPIMCONV_BUILD_BENCH=OFF >/dev/null
-cmake --build build-sanitize -j "$jobs"
+# stage NAME BUILD_DIR [cmake options...]: configures, builds and runs ctest in BUILD_DIR.
+# ctest's own environment comes from the caller (see the sanitizer stage).
+stage() {
+  local name=$1 dir=$2
+  shift 2
+  local log="$logs/$name.log" start=$SECONDS
+  echo "== $name"
+  if ! { cmake -S . -B "$dir" -G Ninja -DPIMCONV_WERROR=ON "$@" &&
+         cmake --build "$dir" -j "$jobs" &&
+         ctest --test-dir "$dir" -j "$jobs" --output-on-failure; } >"$log" 2>&1; then
+    tail -n 200 "$log"
+    echo "== $name FAILED (whole log: $log)"
+    exit 1
+  fi
+  # ctest's closing count: "100% tests passed, 0 tests failed out of N".
+  local line passed failed
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+  failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  passed=$(( $(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line") - failed ))
+  total_passed=$((total_passed + passed))
+  total_failed=$((total_failed + failed))
+  echo "   $line"
+  summary+=("$(printf '%-34s %5d passed %5ds' "$name" "$passed" $((SECONDS - start)))")
+}
+
+stage native-release build -DCMAKE_BUILD_TYPE=Release
+
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1" \
-  ctest --test-dir build-sanitize -j "$jobs" --output-on-failure
+  stage native-asan-ubsan build-sanitize -DCMAKE_BUILD_TYPE=Debug \
+  -DPIMCONV_SANITIZE=address,undefined -DPIMCONV_BUILD_BENCH=OFF
 
-echo "== libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer), bounded runs"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPIMCONV_WERROR=ON -DPIMCONV_BUILD_FUZZ=ON -DPIMCONV_BUILD_TESTS=OFF -DPIMCONV_BUILD_BENCH=OFF \
-  -DPIMCONV_BUILD_TOOLS=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs"
-ctest --test-dir build-fuzz -j "$jobs" --output-on-failure
+CC=clang CXX=clang++ stage fuzz-bounded-runs build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPIMCONV_BUILD_FUZZ=ON -DPIMCONV_BUILD_TESTS=OFF -DPIMCONV_BUILD_BENCH=OFF \
+  -DPIMCONV_BUILD_TOOLS=OFF
 
-echo "== pimConv.dll (i686-w64-mingw32), tests under Wine"
 # A private Wine prefix for this run, made once before the tests start in parallel.
 WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/pimconv-wine.XXXXXX")"
 export WINEPREFIX
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
-cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DPIMCONV_WERROR=ON >/dev/null
-cmake --build build-win -j "$jobs"
-ctest --test-dir build-win -j "$jobs" --output-on-failure
+stage windows-dll-mmx-wine build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=Release
 
-echo "== 64-bit ARM Linux (portable lane form), tests under qemu-user"
-cmake -S . -B build-arm64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DPIMCONV_WERROR=ON >/dev/null
-cmake --build build-arm64 -j "$jobs"
-ctest --test-dir build-arm64 -j "$jobs" --output-on-failure
+stage arm64-portable-qemu build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux.cmake \
+  -DCMAKE_BUILD_TYPE=Release
+
+echo
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+echo "total: $total_passed passed, $total_failed failed"

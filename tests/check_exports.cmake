@@ -1,5 +1,7 @@
-# Compares the defined dynamic symbols of LIBRARY (demangled, sorted) with the lines of EXPECTED.
-# The linker's own markers are not ours and are left out.
+# Compares the defined dynamic symbols of LIBRARY (demangled, sorted) with the converters of the
+# list in CONVERTERS and the other names in EXPECTED. The linker's own markers are not ours and
+# are left out.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/PimConvConverters.cmake)
 execute_process(COMMAND ${NM} -D --defined-only --demangle ${LIBRARY}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -17,6 +19,8 @@ foreach(line IN LISTS lines)
 endforeach()
 list(SORT actual)
 file(STRINGS ${EXPECTED} expected)
+pimconv_read_converters(${CONVERTERS} converter)
+list(APPEND expected ${converter_NAMES})
 list(SORT expected)
 if(NOT actual STREQUAL expected)
   string(REPLACE ";" "\n  " a "${actual}")

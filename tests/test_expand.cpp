@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/converters.h"
 #include "pimconv.h"
 #include "simd/expand.h"
 #include "simd/vec128.h"
@@ -22,6 +23,8 @@ struct Rgb16Case {
   uint16_t word;
   uint8_t b, g, r;
 };
+// Parameters print as their names, so test names stay short and the same from build to build.
+void PrintTo(const Rgb16Case& c, std::ostream* out) { *out << c.name; }
 
 class Rgb16Words : public ::testing::TestWithParam<Rgb16Case> {};
 
@@ -78,7 +81,7 @@ void CheckRun(const Rgb16Format& f, int32_t width, int32_t height, int pixels, R
 }
 
 TEST(Rgb16Expanders, RandomRunsOnGuardedBuffers) {
-  Rng rng(101);
+  TestRng rng(101);
   for (const Rgb16Format& f : kRgb16Formats) {
     for (int i = 0; i < 40; ++i) {
       const int w = RandomInt(rng, 1, 70), h = RandomInt(rng, 1, 9);
@@ -89,7 +92,7 @@ TEST(Rgb16Expanders, RandomRunsOnGuardedBuffers) {
 }
 
 TEST(Rgb16Expanders, RunIsTheProductOfTheSizes) {
-  Rng rng(102);
+  TestRng rng(102);
   for (const Rgb16Format& f : kRgb16Formats) {
     CheckRun(f, 3, 2, 6, rng);    // rows play no part: the same six pixels as 6 x 1
     CheckRun(f, -3, -2, 6, rng);  // the signed product of two negative sizes is positive
@@ -103,12 +106,11 @@ TEST(Rgb16Expanders, RunIsTheProductOfTheSizes) {
 
 // ---- 24-bit rows ----
 
-using Rgb24Fn = void (*)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t);
-
 struct Rgb24Form {
   const char* name;
-  Rgb24Fn convert;
+  PimConvRunFlipFn convert;
 };
+void PrintTo(const Rgb24Form& f, std::ostream* out) { *out << f.name; }
 
 std::vector<Rgb24Form> Rgb24Forms() {
   std::vector<Rgb24Form> forms = {{"exported", CovRGB24ToRGB32}};
@@ -153,12 +155,12 @@ TEST_P(Rgb24Expander, CopiesBytesAndSetsTheFourth) {
 }
 
 TEST_P(Rgb24Expander, GroupsAndRemaindersOfEveryWidth) {
-  Rng rng(103);
+  TestRng rng(103);
   for (int w = 1; w <= 64; ++w) Check(w, RandomInt(rng, 1, 5), 0, rng);
 }
 
 TEST_P(Rgb24Expander, FlipReadsTheSourceBottomRowFirst) {
-  Rng rng(104);
+  TestRng rng(104);
   for (int32_t flip : {1, -1, 2, 0x7FFFFFFF}) {
     Check(4, 2, flip, rng);
     Check(RandomInt(rng, 1, 40), RandomInt(rng, 1, 9), flip, rng);
@@ -166,7 +168,7 @@ TEST_P(Rgb24Expander, FlipReadsTheSourceBottomRowFirst) {
 }
 
 TEST_P(Rgb24Expander, RandomAndRealSizes) {
-  Rng rng(105);
+  TestRng rng(105);
   for (int i = 0; i < 30; ++i) Check(RandomInt(rng, 1, 64), RandomInt(rng, 1, 9), RandomInt(rng, 0, 1), rng);
   Check(352, 288, 0, rng);
   Check(640, 480, 1, rng);
@@ -174,7 +176,7 @@ TEST_P(Rgb24Expander, RandomAndRealSizes) {
 }
 
 TEST_P(Rgb24Expander, SizesBelowOneTouchNothing) {
-  Rng rng(106);
+  TestRng rng(106);
   for (auto [w, h] : {std::pair{0, 4}, {4, 0}, {-4, 4}, {4, -4}, {-4, -4}}) {
     Check(w, h, 0, rng);
     Check(w, h, 1, rng);

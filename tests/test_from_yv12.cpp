@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame/converters.h"
 #include "pimconv.h"
 #include "plain_cases.h"
 #include "support/guarded.h"
 
 namespace pimconv::test {
 namespace {
-
-using FromYv12Fn = void (*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*, const uint8_t*,
-                            int32_t, int32_t, int32_t, int32_t, int32_t);
 
 // ---- Model: channel sums in 1/8192 units straight from the table definitions ----
 
@@ -48,7 +46,7 @@ int CarriedChannel(int64_t sum, int& carry) {
 // and the constant byte.
 struct Destination {
   const char* name;
-  FromYv12Fn convert;
+  PimConvFromYv12Fn convert;
   int bytesPerPixel;
   int at[4];    // 32-bit only: R, G, B, 255
   bool green6;  // 16-bit only

@@ -20,26 +20,26 @@ std::vector<PlainCase> AllCases() {
 class PlainConverter : public ::testing::TestWithParam<PlainCase> {};
 
 TEST_P(PlainConverter, EveryWidthAndOddHeights) {
-  Rng rng(401);
+  TestRng rng(401);
   for (int width = 1; width <= 40; ++width) GetParam().check(width, RandomInt(rng, 1, 9), 0, rng);
   GetParam().check(5, 3, 0, rng);
 }
 
 TEST_P(PlainConverter, FlipTakesThePackedSideBottomRowFirst) {
-  Rng rng(402);
+  TestRng rng(402);
   for (int32_t flip : {1, -1, 2, INT32_MIN}) {
     for (int height : {1, 2, 3, 4, 7}) GetParam().check(RandomInt(rng, 1, 40), height, flip, rng);
   }
 }
 
 TEST_P(PlainConverter, RealSizes) {
-  Rng rng(403);
+  TestRng rng(403);
   GetParam().check(352, 288, 0, rng);
   GetParam().check(640, 480, 1, rng);
 }
 
 TEST_P(PlainConverter, SizesBelowOneTouchNothing) {
-  Rng rng(404);
+  TestRng rng(404);
   for (auto [width, height] : {std::pair{0, 4},
                                {4, 0},
                                {-3, 4},

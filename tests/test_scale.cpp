@@ -266,7 +266,7 @@ TEST(ScalerSetup, SinxxIsTheCubicKernel) {
 // ---- copies ----
 
 TEST(ScalerCopy, AssignmentGivesAnIndependentBufferWithTheSameLayout) {
-  Rng rng(7);
+  TestRng rng(7);
   CNewScale a;
   ASSERT_TRUE(a.Init(37, 29, 61, 18, 3));
   std::vector<uint8_t> src(36 * 28 * 3);
@@ -324,7 +324,7 @@ void CheckScale(CNewScale& s, const ScaleGeometry& g, Rng& rng) {
 }
 
 TEST(ScalerPasses, RandomGeometriesMatchTheModel) {
-  Rng rng(2024);
+  TestRng rng(2024);
   for (int n = 0; n < 600; ++n) {
     const int bpps[] = {1, 3, 4};
     const int bpp = bpps[n % 3];
@@ -402,7 +402,7 @@ TEST(ScalerPasses, DoublingRepeatsAndAveragesRoundingDown) {
 }
 
 TEST(ScalerPasses, ChannelsAreResampledAlike) {
-  Rng rng(4);
+  TestRng rng(4);
   for (int bpp : {3, 4}) {
     const ScaleGeometry g = RoundedGeometry(20, 12, 44, 28, bpp);
     CNewScale s;
@@ -412,7 +412,7 @@ TEST(ScalerPasses, ChannelsAreResampledAlike) {
 }
 
 TEST(ScalerPasses, PassesAloneRepeatTheLastFrame) {
-  Rng rng(9);
+  TestRng rng(9);
   const struct {
     unsigned bpp;
     bool (CNewScale::*pass)(unsigned char*);
@@ -464,7 +464,7 @@ TEST(ScalerPasses, RefusedWithoutBufferPointerOrMatchingPixelSize) {
 }
 
 TEST(ScalerPasses, NothingToSampleFromAnEmptySource) {
-  Rng rng(5);
+  TestRng rng(5);
   // 3 rounds down to 0: no rows or no columns to read for a destination that has pixels.
   const unsigned geometries[][4] = {{3, 16, 8, 8}, {16, 3, 8, 8}, {0, 0, 8, 8}, {3, 3, 3, 3}};
   for (const auto& q : geometries) {
@@ -523,7 +523,7 @@ void CheckFrame(int format, int sw, int sh, int dw, int dh, Rng& rng) {
 }
 
 TEST(FrameResizer, EveryRowAndColumnIsWrittenAtAnySize) {
-  Rng rng(1366);
+  TestRng rng(1366);
   for (int format : {VIF_RGB24, VIF_RGB32, VIF_YV12}) {
     CheckFrame(format, 640, 480, 1366, 768, rng);
     CheckFrame(format, 1366, 768, 640, 360, rng);
@@ -604,7 +604,7 @@ TEST(FrameResizer, RebuildsOnlyWhenFormatOrGeometryChange) {
 }
 
 TEST(FrameResizer, RejectedFormatThenAValidOneRebuilds) {
-  Rng rng(2);
+  TestRng rng(2);
   CCovRGBYV12Resize r;
   _VIFHead src = Head(VIF_RGB24, 64, 48), dst = Head(VIF_RGB24, 32, 24);
   ASSERT_EQ(r.Init(&src, &dst, 0), 1);
@@ -624,7 +624,7 @@ TEST(FrameResizer, RejectedFormatThenAValidOneRebuilds) {
 }
 
 TEST(FrameResizer, DestinationFormatCodeIsNotRead) {
-  Rng rng(3);
+  TestRng rng(3);
   const int srcBytes = 40 * 30 * 3, dstBytes = 20 * 16 * 3;
   GuardedImage in(1, srcBytes, srcBytes, rng);
   std::vector<uint8_t> asPacked(dstBytes), asYv12(dstBytes);
@@ -639,7 +639,7 @@ TEST(FrameResizer, DestinationFormatCodeIsNotRead) {
 }
 
 TEST(FrameResizer, NullPointersAndNoConfigurationTouchNothing) {
-  Rng rng(6);
+  TestRng rng(6);
   const int bytes = 16 * 16 * 4;
   GuardedImage in(1, bytes, bytes, rng), out(1, bytes, bytes, rng);
   CCovRGBYV12Resize fresh;
@@ -662,7 +662,7 @@ TEST(FrameResizer, NullPointersAndNoConfigurationTouchNothing) {
 // Sizes a scaler cannot be configured for fail at Init, and Convert then touches nothing; the
 // next good Init rebuilds.
 TEST(FrameResizer, UnconfigurableSizesFailInit) {
-  Rng rng(8);
+  TestRng rng(8);
   const _VIFHead cases[][2] = {
       {Head(VIF_RGB32, 100000, 100000), Head(VIF_RGB32, 16, 16)},
       {Head(VIF_RGB24, -640, 480), Head(VIF_RGB24, 320, 240)},
@@ -686,7 +686,7 @@ TEST(FrameResizer, UnconfigurableSizesFailInit) {
 
 // A scaler that could not be created: Init reports it where the format needs that scaler.
 TEST(FrameResizer, MissingScalers) {
-  Rng rng(11);
+  TestRng rng(11);
   GuardedImage in(1, 16 * 16 * 3, 16 * 16 * 3, rng), out(1, 8 * 8 * 3, 8 * 8 * 3, rng);
   _VIFHead packed = Head(VIF_RGB24, 16, 16), small = Head(VIF_RGB24, 8, 8);
   _VIFHead yv12 = Head(VIF_YV12, 16, 16), yv12Small = Head(VIF_YV12, 8, 8);
@@ -705,7 +705,7 @@ TEST(FrameResizer, MissingScalers) {
 }
 
 TEST(FrameResizer, AssignmentGivesScalersOfItsOwn) {
-  Rng rng(10);
+  TestRng rng(10);
   const Yv12Layout s = LayoutOf(48, 36), d = LayoutOf(30, 22);
   std::vector<uint8_t> src(s.size);
   for (auto& b : src) b = static_cast<uint8_t>(rng());

@@ -64,6 +64,10 @@ Packed422Bytes BytesOf422(Packed p) {
 
 // ---- Buffers of one call ----
 
+// The columns a SIMD converter covers, worked out here rather than taken from the library: the
+// width rounded up to a multiple of 16.
+int PaddedTo16(int width) { return static_cast<int>((int64_t{width} + 15) / 16 * 16); }
+
 // Every buffer a call may touch, sized to the rounded-up area (the padded width, the height
 // rounded up to even, on the packed side the extra row in walking order) and guarded.
 class Frame {
@@ -73,7 +77,7 @@ class Frame {
         width_(width),
         height_(height),
         flip_(flip),
-        columns_(frame::SimdColumns(width) > 0 && height > 0 ? frame::SimdColumns(width) : 0),
+        columns_(width > 0 && height > 0 ? PaddedTo16(width) : 0),
         rows_(columns_ > 0 ? (height + 1) & ~1 : 0),
         uvStride_(RandomStride(rng, Room(columns_ / 2))),
         packed_(flip && rows_ > 0 ? height : Rows(rows_), Room(BytesPerPixel(kind) * columns_),
@@ -191,6 +195,8 @@ struct Form {
   std::vector<ToConverter> to;
   std::vector<FromConverter> from;
 };
+// Forms print as their names, so test names stay short and the same from build to build.
+void PrintTo(const Form& f, std::ostream* out) { *out << f.name; }
 
 #define PIMCONV_CALL_TO(fn) \
   [](const frame::ToYv12Args& a) { fn(a.packed, a.packedStride, a.y, a.u, a.v, a.yStride, a.uvStride, a.width, a.height, a.flip); }
@@ -292,7 +298,7 @@ TEST(SimdYuvModels, YuvToBgrTablePinsTheModel) {
 }
 
 TEST_P(SimdYuv, YuvToBgrTable) {
-  Rng rng(601);
+  TestRng rng(601);
   for (Packed kind : {Packed::kRgb32, Packed::kRgb24}) {
     for (const YuvToBgrCase& c : kYuvToBgr) {
       SCOPED_TRACE(::testing::Message() << From(kind).name << " " << c.y << "," << c.u << "," << c.v);
@@ -332,7 +338,7 @@ const BgrToYuvCase kBgrToYuv[] = {
 };
 
 TEST_P(SimdYuv, UniformColoursToYuv) {
-  Rng rng(602);
+  TestRng rng(602);
   for (Packed kind : {Packed::kRgb32, Packed::kRgb24}) {
     for (const BgrToYuvCase& c : kBgrToYuv) {
       SCOPED_TRACE(::testing::Message() << To(kind).name << " " << c.name);
@@ -360,7 +366,7 @@ TEST_P(SimdYuv, UniformColoursToYuv) {
 }
 
 TEST_P(SimdYuv, OneRedPixelInABlackBlock) {
-  Rng rng(603);
+  TestRng rng(603);
   for (Packed kind : {Packed::kRgb32, Packed::kRgb24}) {
     Frame f(kind, 16, 2, 0, rng);
     const int n = BytesPerPixel(kind);
@@ -379,7 +385,7 @@ TEST_P(SimdYuv, OneRedPixelInABlackBlock) {
 }
 
 TEST_P(SimdYuv, ChromaMeansRoundHalvesUp) {
-  Rng rng(604);
+  TestRng rng(604);
   const int cases[][3] = {{100, 101, 101}, {101, 100, 101}, {0, 255, 128}, {254, 255, 255},
                           {255, 255, 255}, {0, 0, 0}, {77, 77, 77}};
   for (Packed kind : {Packed::kYuy2, Packed::kUyvy}) {
@@ -408,19 +414,19 @@ TEST_P(SimdYuv, ChromaMeansRoundHalvesUp) {
 // ---- Random frames ----
 
 TEST_P(SimdYuv, EveryWidthUpTo64) {
-  Rng rng(605);
+  TestRng rng(605);
   for (int w = 1; w <= 64; ++w) CheckAll(w, RandomInt(rng, 1, 9), RandomInt(rng, 0, 1), rng);
 }
 
 TEST_P(SimdYuv, EveryHeightUpTo9AndEveryFlip) {
-  Rng rng(606);
+  TestRng rng(606);
   for (int h = 1; h <= 9; ++h) {
     for (int flip : {0, 1, -1, INT_MAX}) CheckAll(RandomInt(rng, 1, 40), h, flip, rng);
   }
 }
 
 TEST_P(SimdYuv, RealSizes) {
-  Rng rng(607);
+  TestRng rng(607);
   CheckAll(352, 288, 0, rng);
   CheckAll(640, 480, 1, rng);
   CheckAll(1920, 1080, 0, rng);
@@ -428,7 +434,7 @@ TEST_P(SimdYuv, RealSizes) {
 }
 
 TEST_P(SimdYuv, SizesBelowOneTouchNothing) {
-  Rng rng(608);
+  TestRng rng(608);
   for (auto [w, h] : {std::pair{0, 4}, {4, 0}, {-16, 4}, {16, -2}, {-1, -1}, {INT_MIN, 2}}) {
     CheckAll(w, h, 0, rng);
     CheckAll(w, h, 1, rng);
@@ -436,7 +442,7 @@ TEST_P(SimdYuv, SizesBelowOneTouchNothing) {
 }
 
 TEST_P(SimdYuv, RoundTripsThroughPackedKeepThePlanes) {
-  Rng rng(609);
+  TestRng rng(609);
   for (Packed kind : {Packed::kYuy2, Packed::kUyvy}) {
     for (auto [w, h] : {std::pair{16, 2}, {37, 5}, {640, 480}}) {
       SCOPED_TRACE(::testing::Message() << From(kind).name << " " << w << "x" << h);
@@ -465,7 +471,7 @@ TEST_P(SimdYuv, RoundTripsThroughPackedKeepThePlanes) {
 // Floating-point code in the caller keeps working after each converter (MMX code must leave
 // the shared x87 registers empty). long double keeps the arithmetic on the x87 unit.
 TEST_P(SimdYuv, FloatingPointWorksAfterEveryConverter) {
-  Rng rng(610);
+  TestRng rng(610);
   for (const ToConverter& c : GetParam().to) {
     Frame f(c.kind, 16, 2, 0, rng);
     c.convert(f.ToArgs());

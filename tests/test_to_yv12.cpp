@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frame/converters.h"
 #include "pimconv.h"
 #include "plain_cases.h"
 #include "support/guarded.h"
@@ -13,13 +14,10 @@
 namespace pimconv::test {
 namespace {
 
-using ToYv12Fn = void (*)(const uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*, int32_t, int32_t,
-                          int32_t, int32_t, int32_t);
-
 // A source layout as the model reads it: for 32-bit pixels the byte positions of R, G and B.
 struct Source {
   const char* name;
-  ToYv12Fn convert;
+  PimConvToYv12Fn convert;
   int bytesPerPixel;
   int at[3];    // 32-bit only
   bool green6;  // 16-bit only
@@ -130,7 +128,7 @@ std::vector<uint8_t> BlockBytes(const Block& b, Rng& rng) {
 }
 
 TEST(ToYv12Pinned, BlocksGiveTheEquationsNumbers) {
-  Rng rng(405);
+  TestRng rng(405);
   for (const Block& b : PinnedBlocks()) {
     SCOPED_TRACE(::testing::Message()
                  << b.source->name << " " << std::hex << b.pixels[0] << " " << b.pixels[1]);
@@ -152,7 +150,7 @@ TEST(ToYv12Pinned, BlocksGiveTheEquationsNumbers) {
 }
 
 TEST(ToYv12Pinned, ByteOrdersGiveIdenticalPlanesWhateverXHolds) {
-  Rng rng(406);
+  TestRng rng(406);
   const int width = 10, height = 6;
   std::vector<uint8_t> planes[3];
   const Source* orders[] = {&kArgb, &kRgba, &kAbgr};

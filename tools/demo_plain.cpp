@@ -7,21 +7,18 @@
 #include <vector>
 
 #include "demo.h"
+#include "frame/converters.h"
 #include "pimconv.h"
 
 namespace pimconv::tool {
 namespace {
 
-using ToYv12Fn = void (*)(const uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*, int32_t, int32_t,
-                          int32_t, int32_t, int32_t);
-using FromYv12Fn = void (*)(uint8_t*, int32_t, const uint8_t*, const uint8_t*, const uint8_t*,
-                            int32_t, int32_t, int32_t, int32_t, int32_t);
 
 struct Layout {
   const char* toName;
-  ToYv12Fn toYv12;
+  PimConvToYv12Fn toYv12;
   const char* fromName;
-  FromYv12Fn fromYv12;
+  PimConvFromYv12Fn fromYv12;
   int bytesPerPixel;
   int at[3];    // 32-bit: the byte positions of R, G and B
   bool green6;  // 16-bit: 5-6-5 rather than 5-5-5

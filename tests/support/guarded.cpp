@@ -109,6 +109,25 @@ GuardedImage::GuardedImage(int rows, int rowBytes, int stride, Rng& rng, int row
   return ::testing::AssertionFailure() << differences << " byte(s) differ:" << out.str();
 }
 
+namespace {
+
+uint32_t EffectiveSeed(uint32_t seed) {
+  const char* given = std::getenv("PIMCONV_TEST_SEED");
+  return given && *given ? static_cast<uint32_t>(std::strtoul(given, nullptr, 0)) : seed;
+}
+
+std::string SeedNote(uint32_t seed) {
+  std::ostringstream note;
+  note << "random cases seeded with " << seed << " (PIMCONV_TEST_SEED=" << seed
+       << " replays them)";
+  return note.str();
+}
+
+}  // namespace
+
+TestRng::TestRng(uint32_t seed)
+    : Rng(EffectiveSeed(seed)), trace_(__FILE__, __LINE__, SeedNote(EffectiveSeed(seed))) {}
+
 int RandomInt(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
 int RandomStride(Rng& rng, int rowBytes) {

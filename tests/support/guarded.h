@@ -21,6 +21,18 @@ namespace pimconv::test {
 
 using Rng = std::mt19937;
 
+// The random source of one test: seeded with `seed`, or with the value of the environment
+// variable PIMCONV_TEST_SEED when that is set, so that a failure can be replayed (the sizes,
+// strides and pixels of the random cases all follow from the seed). While it lives, every failure
+// names the seed in use.
+class TestRng : public Rng {
+ public:
+  explicit TestRng(uint32_t seed);
+
+ private:
+  ::testing::ScopedTrace trace_;
+};
+
 // Usable bytes whose end touches a protected page, with `lead` accessible canary bytes before
 // them and a protected page before those.
 class GuardedBuffer {

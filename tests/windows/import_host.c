@@ -6,7 +6,7 @@
 
 #include <stdio.h>
 
-#include "converters.h"
+#include "frame/converters.h"
 #include "pimconv.h"
 
 typedef void (*AnyFn)(void);
@@ -18,13 +18,13 @@ int main(void) {
     fprintf(stderr, "FAIL: pimConv.dll is not loaded\n");
     return 1;
   }
-#define CHECK_IMPORT(ordinal, name, kind)                                                  \
+#define CHECK_IMPORT(ordinal, name, args, family)                                              \
   ++count;                                                                                 \
   if ((AnyFn)GetProcAddress(dll, MAKEINTRESOURCEA(ordinal)) != (AnyFn)name) {              \
     fprintf(stderr, "FAIL: %s does not import ordinal %d\n", #name, ordinal);              \
     ++failures;                                                                            \
   }
-  PIMCONV_DLL_CONVERTERS(CHECK_IMPORT)
+  PIMCONV_CONVERTERS(CHECK_IMPORT)
   if (failures == 0) printf("%d converters imported by name, each at its ordinal\n", count);
   return failures == 0 ? 0 : 1;
 }

@@ -12,20 +12,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "converters.h"
+#include "frame/converters.h"
 #include "pimconv.h"
-
-typedef void(PIMCONV_CALL* RunFn)(const uint8_t* src, uint8_t* dst, int32_t width,
-                                  int32_t height);
-typedef void(PIMCONV_CALL* RunFlipFn)(const uint8_t* src, uint8_t* dst, int32_t width,
-                                      int32_t height, int32_t flip);
-typedef void(PIMCONV_CALL* ToYv12Fn)(const uint8_t* src, int32_t srcStride, uint8_t* y,
-                                     uint8_t* u, uint8_t* v, int32_t yStride, int32_t uvStride,
-                                     int32_t width, int32_t height, int32_t flip);
-typedef void(PIMCONV_CALL* FromYv12Fn)(uint8_t* dst, int32_t dstStride, const uint8_t* y,
-                                       const uint8_t* u, const uint8_t* v, int32_t yStride,
-                                       int32_t uvStride, int32_t width, int32_t height,
-                                       int32_t flip);
 
 /* Any function, as GetProcAddress hands it out; cast to the real type at the call. */
 typedef void (*AnyFn)(void);
@@ -39,8 +27,8 @@ typedef struct {
   AnyFn reference; /* the statically linked converter */
 } Converter;
 
-#define CONVERTER(ordinal, name, kind) {ordinal, #name, kind, (AnyFn)name},
-static const Converter kConverters[] = {PIMCONV_DLL_CONVERTERS(CONVERTER)};
+#define CONVERTER(ordinal, name, args, family) {ordinal, #name, k##args, (AnyFn)name},
+static const Converter kConverters[] = {PIMCONV_CONVERTERS(CONVERTER)};
 
 /* A frame with room for the rounded-up area and the row before the pointer that a flipped odd
  * height reaches: width 37 pads to 48 columns, height 7 rounds up to 8 rows. */
@@ -78,18 +66,18 @@ static void Fill(Frame* f, uint32_t seed) {
 static void Run(const Converter* c, AnyFn fn, Frame* f, int32_t flip) {
   switch (c->kind) {
     case kRun:
-      ((RunFn)fn)(f->packed, f->y, kWidth, kHeight);
+      ((PimConvRunFn)fn)(f->packed, f->y, kWidth, kHeight);
       break;
     case kRunFlip:
-      ((RunFlipFn)fn)(f->packed, f->y, kWidth, kHeight, flip);
+      ((PimConvRunFlipFn)fn)(f->packed, f->y, kWidth, kHeight, flip);
       break;
     case kToYv12:
-      ((ToYv12Fn)fn)(ROW0(f, packed, kPackedStride), kPackedStride, ROW0(f, y, kLumaStride),
+      ((PimConvToYv12Fn)fn)(ROW0(f, packed, kPackedStride), kPackedStride, ROW0(f, y, kLumaStride),
                      ROW0(f, u, kChromaStride), ROW0(f, v, kChromaStride), kLumaStride,
                      kChromaStride, kWidth, kHeight, flip);
       break;
     case kFromYv12:
-      ((FromYv12Fn)fn)(ROW0(f, packed, kPackedStride), kPackedStride, ROW0(f, y, kLumaStride),
+      ((PimConvFromYv12Fn)fn)(ROW0(f, packed, kPackedStride), kPackedStride, ROW0(f, y, kLumaStride),
                        ROW0(f, u, kChromaStride), ROW0(f, v, kChromaStride), kLumaStride,
                        kChromaStride, kWidth, kHeight, flip);
       break;

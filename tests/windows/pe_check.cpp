@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/converters.h"
+
 namespace {
 
 int g_failures = 0;
@@ -118,6 +120,10 @@ void CheckExports(const Image& image, const std::string& expectedPath) {
     }
   }
   if (expected.empty()) Fail("no expected exports read from " + expectedPath);
+  // The converters: by ordinal alone.
+#define PIMCONV_EXPECT_CONVERTER(ordinal, name, args, family) expected[ordinal] = "";
+  PIMCONV_CONVERTERS(PIMCONV_EXPECT_CONVERTER)
+#undef PIMCONV_EXPECT_CONVERTER
 
   for (const auto& [ordinal, name] : expected) {
     const auto it = actual.find(ordinal);

@@ -1,0 +1,22 @@
+# Reads the list of converters in src/frame/converters.h: pimconv_read_converters(FILE PREFIX)
+# sets PREFIX_NAMES and PREFIX_ORDINALS (in list order) in the caller's scope.
+function(pimconv_read_converters file prefix)
+  # The whole file at once: the list's lines end in backslashes, which would escape the
+  # separators of a list of lines.
+  file(READ ${file} text)
+  string(REGEX MATCHALL "X\\([0-9]+, [A-Za-z0-9]+, " entries "${text}")
+  set(names "")
+  set(ordinals "")
+  foreach(line IN LISTS entries)
+    if(line MATCHES "X\\(([0-9]+), ([A-Za-z0-9]+), ")
+      list(APPEND ordinals ${CMAKE_MATCH_1})
+      list(APPEND names ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  list(LENGTH names count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "no converters read from ${file}")
+  endif()
+  set(${prefix}_NAMES ${names} PARENT_SCOPE)
+  set(${prefix}_ORDINALS ${ordinals} PARENT_SCOPE)
+endfunction()

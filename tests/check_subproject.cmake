@@ -1,0 +1,15 @@
+# Configures, builds and runs the host project of subproject_host/, which builds this source tree
+# with add_subdirectory.
+file(REMOVE_RECURSE ${WORK})
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed: ${ARGN}\n${out}")
+  endif()
+endfunction()
+run(${CMAKE_COMMAND} -S ${HOST} -B ${WORK} -G ${GENERATOR} -DPIMCONV_SOURCE=${SOURCE})
+run(${CMAKE_COMMAND} --build ${WORK})
+foreach(program host_shared host_static)
+  run(${WORK}/${program})
+endforeach()
+message(STATUS "PimConv builds as a subproject: the library alone")
