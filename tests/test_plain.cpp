@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plain_cases.h"
+#include "support/forms.h"
 
 namespace pimconv::test {
 namespace {
@@ -17,7 +18,10 @@ std::vector<PlainCase> AllCases() {
   return cases;
 }
 
-class PlainConverter : public ::testing::TestWithParam<PlainCase> {};
+class PlainConverter : public ::testing::TestWithParam<PlainCase> {
+ protected:
+  void SetUp() override { PIMCONV_SKIP_UNLESS_FORM_RUNS(GetParam().form); }
+};
 
 TEST_P(PlainConverter, EveryWidthAndOddHeights) {
   TestRng rng(401);

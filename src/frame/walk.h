@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace pimconv::frame {
 
@@ -135,6 +137,56 @@ void ForEachSimdRowStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
     for (int r = 0; r < 2; ++r) {
       ForEachLaneStep<L>(columns, kSimdStep,
                          [&](auto lanes, std::ptrdiff_t x) { fn(lanes, rows, r, x); });
+    }
+  });
+}
+
+// One step on scratch copies of the n (< 16, even) columns from x of a row pair: the read side's
+// bytes copied in, the step run at column 0, the written side's n columns copied out.
+template <class H, int kPackedBytes, class PackedByte, class PlaneByte, class Fn>
+void LastColumnsStep(const RowPair<PackedByte, PlaneByte>& rows, std::ptrdiff_t x, std::ptrdiff_t n,
+                     Fn& fn) {
+  constexpr bool kToPlanes = std::is_const_v<PackedByte>;
+  uint8_t packed[2][kSimdStep * kPackedBytes] = {}, luma[2][kSimdStep] = {};
+  uint8_t u[kSimdStep / 2] = {}, v[kSimdStep / 2] = {};
+  const RowPair<PackedByte, PlaneByte> scratch{{packed[0], packed[1]}, {luma[0], luma[1]}, u, v};
+  const std::size_t packedBytes = static_cast<std::size_t>(n) * kPackedBytes;
+  const std::size_t lumaBytes = static_cast<std::size_t>(n), chromaBytes = lumaBytes / 2;
+  for (int r = 0; r < 2; ++r) {
+    if constexpr (kToPlanes) std::memcpy(packed[r], rows.packed[r] + kPackedBytes * x, packedBytes);
+    else std::memcpy(luma[r], rows.luma[r] + x, lumaBytes);
+  }
+  if constexpr (!kToPlanes) {
+    std::memcpy(u, rows.u + x / 2, chromaBytes);
+    std::memcpy(v, rows.v + x / 2, chromaBytes);
+  }
+  fn(H{}, scratch, std::ptrdiff_t{0});
+  for (int r = 0; r < 2; ++r) {
+    if constexpr (kToPlanes) std::memcpy(rows.luma[r] + x, luma[r], lumaBytes);
+    else std::memcpy(rows.packed[r] + kPackedBytes * x, packed[r], packedBytes);
+  }
+  if constexpr (kToPlanes) {
+    std::memcpy(rows.u + x / 2, u, chromaBytes);
+    std::memcpy(rows.v + x / 2, v, chromaBytes);
+  }
+}
+
+// The walk of the lane kernels over the even width (the converters that round the width up to 2,
+// not 16): whole 16-column steps in place, then the last 2..14 columns as one step of the 128-bit
+// half on copies of the frame's bytes in a scratch row pair, of which only the frame's columns
+// are copied back. The step reads and writes nothing outside the frame's area, and no other
+// kernel is needed for the last columns. kPackedBytes is the packed side's pixel size.
+template <class L, int kPackedBytes, class PackedByte, class PlaneByte, class Fn>
+void ForEachEvenWidthStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
+  const int32_t columns = PlainColumns(a.width);
+  const int64_t whole = columns / kSimdStep * kSimdStep;
+  ForEachRowPair(a, columns, [&fn, columns, whole](const RowPair<PackedByte, PlaneByte>& rows) {
+    // A fresh copy of the step for each row pair: a step may keep state along its two rows.
+    std::decay_t<Fn> step = fn;
+    ForEachLaneStep<L>(whole, kSimdStep, [&](auto lanes, std::ptrdiff_t x) { step(lanes, rows, x); });
+    if (whole < columns) {
+      LastColumnsStep<typename L::Half, kPackedBytes>(rows, static_cast<std::ptrdiff_t>(whole),
+                                                      static_cast<std::ptrdiff_t>(columns - whole), step);
     }
   });
 }

@@ -7,43 +7,12 @@
 #include "frame/words.h"
 #include "pimconv.h"
 #include "simd/expand.h"
+#include "simd/pixels16.h"
 #include "simd/vec128.h"
 
 namespace pimconv::simd {
 
 namespace {
-
-// Each format gives, from 16-bit words, the low half of the widened pixel (B | G << 8) and the
-// high half (R), every field at the top of its byte.
-struct Rgb555 {
-  template <class L>
-  static typename L::V BlueGreen(typename L::V p) {
-    return L::Or(L::template Shl16<3>(L::And(p, L::Splat16(0x001F))),
-                 L::template Shl16<6>(L::And(p, L::Splat16(0x03E0))));
-  }
-  template <class L>
-  static typename L::V Red(typename L::V p) {
-    return L::And(L::template Shr16<7>(p), L::Splat16(0x00F8));
-  }
-  static uint32_t Widen(uint32_t p) {
-    return ((p & 0x1F) << 3) | (((p >> 2) & 0xF8) << 8) | (((p >> 7) & 0xF8) << 16);
-  }
-};
-
-struct Rgb565 {
-  template <class L>
-  static typename L::V BlueGreen(typename L::V p) {
-    return L::Or(L::template Shl16<3>(L::And(p, L::Splat16(0x001F))),
-                 L::template Shl16<5>(L::And(p, L::Splat16(0x07E0))));
-  }
-  template <class L>
-  static typename L::V Red(typename L::V p) {
-    return L::And(L::template Shr16<8>(p), L::Splat16(0x00F8));
-  }
-  static uint32_t Widen(uint32_t p) {
-    return ((p & 0x1F) << 3) | (((p >> 3) & 0xFC) << 8) | (((p >> 8) & 0xF8) << 16);
-  }
-};
 
 // Eight pixels per 128-bit step: 16 source bytes into 32.
 template <class L, class Format>
@@ -73,11 +42,11 @@ void WidenRun(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
 
 template <class L>
 void Rgb555ToRgb32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
-  WidenRun<L, Rgb555>(src, dst, width, height);
+  WidenRun<L, Rgb555Fields>(src, dst, width, height);
 }
 template <class L>
 void Rgb565ToRgb32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
-  WidenRun<L, Rgb565>(src, dst, width, height);
+  WidenRun<L, Rgb565Fields>(src, dst, width, height);
 }
 
 #define PIMCONV_INSTANTIATE(Form)                                                          \

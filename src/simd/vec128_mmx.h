@@ -146,6 +146,15 @@ struct MmxVec {
   static V Evens32(V a, V b) { return {_mm_unpacklo_pi32(a.lo, a.hi), _mm_unpacklo_pi32(b.lo, b.hi)}; }
   static V Odds32(V a, V b) { return {_mm_unpackhi_pi32(a.lo, a.hi), _mm_unpackhi_pi32(b.lo, b.hi)}; }
 
+  static V LastLane16(V a) {
+    const __m64 w = _mm_unpackhi_pi16(a.hi, a.hi);
+    const __m64 last = _mm_unpackhi_pi32(w, w);
+    return {last, last};
+  }
+  static uint16_t FirstLane16(V a) { return static_cast<uint16_t>(_mm_cvtsi64_si32(a.lo)); }
+  static V SumOfPriorSteps16(V) { return Zero(); }
+  static V SumOfAllSteps16(V a) { return a; }
+
   static void Finish() { _mm_empty(); }
 #undef PIMCONV_MMX_EACH
 };

@@ -198,6 +198,14 @@ struct PortableVec {
     return {{(a.half[0] >> 32) | (a.half[1] & ~0xFFFFFFFFull), (b.half[0] >> 32) | (b.half[1] & ~0xFFFFFFFFull)}};
   }
 
+  // Every 16-bit lane set to lane 7.
+  static V LastLane16(V a) { return Splat16(static_cast<int16_t>(Lane<uint16_t>(a, 7))); }
+  static uint16_t FirstLane16(V a) { return Lane<uint16_t>(a, 0); }
+  // For values that are the same in every lane of a step: the sum over the steps before each one
+  // (none here), and over all of the register's steps (this one).
+  static V SumOfPriorSteps16(V) { return Zero(); }
+  static V SumOfAllSteps16(V a) { return a; }
+
   static void Finish() {}
 };
 

@@ -122,6 +122,16 @@ struct Sse2Vec {
         _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
   }
 
+  // Every 16-bit lane set to lane 7.
+  static V LastLane16(V a) {
+    const V high = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_unpackhi_epi64(high, high);
+  }
+  static uint16_t FirstLane16(V a) { return static_cast<uint16_t>(_mm_cvtsi128_si32(a)); }
+  // One step per register: no step before it, and its own value the sum over all steps.
+  static V SumOfPriorSteps16(V) { return Zero(); }
+  static V SumOfAllSteps16(V a) { return a; }
+
   static void Finish() {}
 };
 

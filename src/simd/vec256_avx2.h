@@ -147,6 +147,15 @@ struct Avx2Vec {
                                                  _MM_SHUFFLE(3, 1, 3, 1)));
   }
 
+  static V LastLane16(V a) {
+    const V high = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_unpackhi_epi64(high, high);
+  }
+  static uint16_t FirstLane16(V a) { return static_cast<uint16_t>(_mm_cvtsi128_si32(Lo(a))); }
+  // The high step gets the low step's value (the low step gets 0); both get the two added.
+  static V SumOfPriorSteps16(V a) { return _mm256_permute2x128_si256(a, a, 0x08); }
+  static V SumOfAllSteps16(V a) { return _mm256_add_epi16(a, _mm256_permute2x128_si256(a, a, 0x01)); }
+
   // Clears the upper halves of the YMM registers: SSE code after this (the caller's) would
   // otherwise pay a transition on older processors.
   static void Finish() { _mm256_zeroupper(); }

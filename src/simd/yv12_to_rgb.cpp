@@ -5,6 +5,7 @@
 // above), and saturating it still gives 255, where wrapping would give 0.
 #include "pimconv.h"
 #include "simd/pixels24.h"
+#include "simd/pixels32.h"
 #include "simd/vec128.h"
 #include "simd/yuv.h"
 
@@ -18,13 +19,7 @@ struct Rgb32Pixels {
   template <class L>
   static void Store16(uint8_t* p, typename L::V b, typename L::V g, typename L::V r,
                       std::ptrdiff_t span) {
-    const typename L::V zero = L::Zero();
-    const typename L::V bgLeft = L::UnpackLo8(b, g), bgRight = L::UnpackHi8(b, g);
-    const typename L::V rLeft = L::UnpackLo8(r, zero), rRight = L::UnpackHi8(r, zero);
-    L::Store128(p, L::UnpackLo16(bgLeft, rLeft), span);
-    L::Store128(p + 16, L::UnpackHi16(bgLeft, rLeft), span);
-    L::Store128(p + 32, L::UnpackLo16(bgRight, rRight), span);
-    L::Store128(p + 48, L::UnpackHi16(bgRight, rRight), span);
+    StoreRgb32x16<L>(p, {b, g, r, L::Zero()}, span);
   }
 };
 

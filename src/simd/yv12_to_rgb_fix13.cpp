@@ -1,0 +1,215 @@
+// YV12 to packed RGB by the 13-bit table sums of convert/color_tables.h, over the even width:
+// three 32-bit byte orders, and RGB555 and RGB565 with a carry per channel along each row.
+//
+// A channel's sum is the luma term plus one or two chroma terms, each an index difference times a
+// factor: (Y - 16) 9535 + (V - 128) 13074 for red, for instance. A multiply-add of the 16-bit pair
+// (Y - 16, V - 128) with the pair of factors gives that sum exactly in a 32-bit lane; its
+// arithmetic shift by 13 is the quotient that ClampFix13 clamps, and a quotient (at most a few
+// hundred either side of 0) narrows to 16 bits unchanged.
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/color_tables.h"
+#include "pimconv.h"
+#include "simd/pixels32.h"
+#include "simd/vec128.h"
+#include "simd/yuv.h"
+
+namespace pimconv::simd {
+
+namespace {
+
+// Each row's quotients for 16 columns, columns 0..7 and 8..15, in 16-bit lanes.
+template <class L>
+struct Quotients {
+  typename L::V red[2], green[2], blue[2];
+};
+
+// 32-bit pixels: each quotient clamped to a byte at the byte positions of red, green and blue,
+// 255 at the fourth.
+template <int R, int G, int B, int X>
+struct Rgb32Writer {
+  static constexpr int kBytes = 4;
+
+  template <class L>
+  void Put(uint8_t* p, int /*row*/, const Quotients<L>& q) {
+    typename L::V at[4];
+    at[R] = L::PackUSat16(q.red[0], q.red[1]);
+    at[G] = L::PackUSat16(q.green[0], q.green[1]);
+    at[B] = L::PackUSat16(q.blue[0], q.blue[1]);
+    at[X] = L::Splat16(-1);
+    StoreRgb32x16<L>(p, at, 4 * frame::kSimdStep);
+  }
+};
+
+// 16-bit words. What one pixel drops from a channel (the low three bits of its value before
+// clamping, negative values included) is added to the same channel of the next pixel, and every
+// row starts with zero carries: the carry into a pixel is the sum of the quotients to its left,
+// modulo 8. The three carries travel as 5-bit fields of one 16-bit lane (red at bit 0, green at
+// 5, blue at 10), so one prefix sum in lanes steps all three; a field is masked back below 8
+// before it could pass 31. The carry from one step to the next is kept per row of the pair.
+template <class Packing>
+class Rgb16Writer {
+ public:
+  static constexpr int kBytes = 2;
+
+  template <class L>
+  void Put(uint8_t* p, int row, const Quotients<L>& q) {
+    using V = typename L::V;
+    const V mask = L::Splat16(kFieldMask);
+    V before[2], total[2];  // per half: the fields of the columns before each, and of all eight
+    for (int h = 0; h < 2; ++h) {
+      const V fields = L::Or(L::Or(L::And(q.red[h], L::Splat16(7)),
+                                   L::template Shl16<kGreen>(L::And(q.green[h], L::Splat16(7)))),
+                             L::template Shl16<kBlue>(L::And(q.blue[h], L::Splat16(7))));
+      V sums = L::Add16(fields, L::template ShlBytes<2>(fields));  // fields at most 14
+      sums = L::And(L::Add16(sums, L::template ShlBytes<4>(sums)), mask);
+      sums = L::Add16(sums, L::template ShlBytes<8>(sums));  // at most 14
+      before[h] = L::template ShlBytes<2>(sums);
+      total[h] = L::And(L::LastLane16(sums), mask);
+    }
+    // Into each step: the row's carry and the steps before it in the register.
+    const V stepTotal = L::And(L::Add16(total[0], total[1]), mask);
+    const V carryIn = L::Splat16(static_cast<int16_t>(carries_[row]));
+    const V stepCarry = L::And(L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal)), mask);
+    carries_[row] = L::FirstLane16(L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask));
+    const V carry[2] = {L::And(L::Add16(stepCarry, before[0]), mask),
+                        L::And(L::Add16(L::Add16(stepCarry, total[0]), before[1]), mask)};
+    V red[2], green[2], blue[2];
+    for (int h = 0; h < 2; ++h) {
+      red[h] = L::Add16(q.red[h], L::And(carry[h], L::Splat16(7)));
+      green[h] = L::Add16(q.green[h], L::And(L::template Shr16<kGreen>(carry[h]), L::Splat16(7)));
+      blue[h] = L::Add16(q.blue[h], L::template Shr16<kBlue>(carry[h]));
+    }
+    // Clamped to bytes and widened back to 16-bit lanes.
+    const V zero = L::Zero();
+    const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
+            b = L::PackUSat16(blue[0], blue[1]);
+    L::Store128(p, Packing::template Pack<L>(L::UnpackLo8(r, zero), L::UnpackLo8(g, zero),
+                                             L::UnpackLo8(b, zero)),
+                2 * frame::kSimdStep);
+    L::Store128(p + 16, Packing::template Pack<L>(L::UnpackHi8(r, zero), L::UnpackHi8(g, zero),
+                                                  L::UnpackHi8(b, zero)),
+                2 * frame::kSimdStep);
+  }
+
+ private:
+  static constexpr int kRed = 0, kGreen = 5, kBlue = 10;
+  static constexpr int16_t kFieldMask = 7 << kRed | 7 << kGreen | 7 << kBlue;
+
+  uint16_t carries_[2] = {0, 0};
+};
+
+// Channel bytes (0..255 in 16-bit lanes) into words.
+struct Rgb555Packing {
+  template <class L>
+  static typename L::V Pack(typename L::V r, typename L::V g, typename L::V b) {
+    return L::Or(L::Or(L::template Shl16<7>(L::And(r, L::Splat16(0xF8))),
+                       L::template Shl16<2>(L::And(g, L::Splat16(0xF8)))),
+                 L::template Shr16<3>(b));
+  }
+};
+
+struct Rgb565Packing {
+  template <class L>
+  static typename L::V Pack(typename L::V r, typename L::V g, typename L::V b) {
+    return L::Or(L::Or(L::template Shl16<8>(L::And(r, L::Splat16(0xF8))),
+                       L::template Shl16<3>(L::And(g, L::Splat16(0xFC)))),
+                 L::template Shr16<3>(b));
+  }
+};
+
+// One step: 16 columns of both rows, 8 U and 8 V samples. The walk gives each row pair a fresh
+// copy, so a writer's carries start at zero on every row.
+template <class Writer>
+struct Yv12ToRgbStep {
+  Writer writer;
+
+  template <class L, class Rows>
+  void operator()(L, const Rows& rows, std::ptrdiff_t x) {
+    using V = typename L::V;
+    const V zero = L::Zero(), chromaZero = L::Splat16(kChromaZero);
+    const V u = L::Sub16(L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), zero), chromaZero);
+    const V v = L::Sub16(L::UnpackLo8(L::Load64(rows.v + x / 2, kChromaSpan), zero), chromaZero);
+    // Each block's differences for both of its columns: columns 0..7, then 8..15.
+    const V uColumns[2] = {L::UnpackLo16(u, u), L::UnpackHi16(u, u)};
+    const V vColumns[2] = {L::UnpackLo16(v, v), L::UnpackHi16(v, v)};
+    // Green's U term per column, 32-bit lanes of four columns each, shared by both rows.
+    V greenU[2][2];
+    for (int h = 0; h < 2; ++h) {
+      greenU[h][0] = L::MulAdd16(L::UnpackLo16(uColumns[h], zero), L::Splat64(Pairs16(-kUgFactor, 0)));
+      greenU[h][1] = L::MulAdd16(L::UnpackHi16(uColumns[h], zero), L::Splat64(Pairs16(-kUgFactor, 0)));
+    }
+    const V redFactors = L::Splat64(Pairs16(kYFactor, kVrFactor));
+    const V greenFactors = L::Splat64(Pairs16(kYFactor, -kVgFactor));
+    const V blueFactors = L::Splat64(Pairs16(kYFactor, kUbFactor));
+    for (int r = 0; r < 2; ++r) {
+      const V y = L::Load128(rows.luma[r] + x, kLumaSpan);
+      Quotients<L> q;
+      for (int h = 0; h < 2; ++h) {
+        const V luma = L::Sub16(h == 0 ? L::UnpackLo8(y, zero) : L::UnpackHi8(y, zero),
+                                L::Splat16(kLumaZero));
+        V red[2], green[2], blue[2];  // four columns each, 32-bit lanes
+        for (int i = 0; i < 2; ++i) {
+          const V lumaV = i == 0 ? L::UnpackLo16(luma, vColumns[h]) : L::UnpackHi16(luma, vColumns[h]);
+          const V lumaU = i == 0 ? L::UnpackLo16(luma, uColumns[h]) : L::UnpackHi16(luma, uColumns[h]);
+          red[i] = L::template Sra32<13>(L::MulAdd16(lumaV, redFactors));
+          green[i] = L::template Sra32<13>(L::Add32(L::MulAdd16(lumaV, greenFactors), greenU[h][i]));
+          blue[i] = L::template Sra32<13>(L::MulAdd16(lumaU, blueFactors));
+        }
+        q.red[h] = L::PackSat32(red[0], red[1]);
+        q.green[h] = L::PackSat32(green[0], green[1]);
+        q.blue[h] = L::PackSat32(blue[0], blue[1]);
+      }
+      writer.template Put<L>(rows.packed[r] + Writer::kBytes * x, r, q);
+    }
+  }
+};
+
+template <class Form, class Writer>
+void Yv12ToRgbFix13(const frame::FromYv12Args& a) {
+  frame::ForEachEvenWidthStep<Form, Writer::kBytes>(a, Yv12ToRgbStep<Writer>{});
+  Form::Finish();
+}
+
+}  // namespace
+
+template <class L>
+void Yv12ToArgb(const frame::FromYv12Args& a) {
+  Yv12ToRgbFix13<L, Rgb32Writer<1, 2, 3, 0>>(a);
+}
+template <class L>
+void Yv12ToRgba(const frame::FromYv12Args& a) {
+  Yv12ToRgbFix13<L, Rgb32Writer<0, 1, 2, 3>>(a);
+}
+template <class L>
+void Yv12ToAbgr(const frame::FromYv12Args& a) {
+  Yv12ToRgbFix13<L, Rgb32Writer<3, 2, 1, 0>>(a);
+}
+template <class L>
+void Yv12ToRgb555(const frame::FromYv12Args& a) {
+  Yv12ToRgbFix13<L, Rgb16Writer<Rgb555Packing>>(a);
+}
+template <class L>
+void Yv12ToRgb565(const frame::FromYv12Args& a) {
+  Yv12ToRgbFix13<L, Rgb16Writer<Rgb565Packing>>(a);
+}
+
+#define PIMCONV_INSTANTIATE(Form)                                 \
+  template void Yv12ToArgb<Form>(const frame::FromYv12Args&);     \
+  template void Yv12ToRgba<Form>(const frame::FromYv12Args&);     \
+  template void Yv12ToAbgr<Form>(const frame::FromYv12Args&);     \
+  template void Yv12ToRgb555<Form>(const frame::FromYv12Args&);   \
+  template void Yv12ToRgb565<Form>(const frame::FromYv12Args&);
+PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
+#undef PIMCONV_INSTANTIATE
+
+}  // namespace pimconv::simd
+
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY)
+PIMCONV_EXPORT_FROM_YV12(CovYV12ToARGB, Yv12ToArgb)
+PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGBA, Yv12ToRgba)
+PIMCONV_EXPORT_FROM_YV12(CovYV12ToABGR, Yv12ToAbgr)
+PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGB555, Yv12ToRgb555)
+PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGB565, Yv12ToRgb565)
+#endif
