@@ -101,14 +101,15 @@ void ForEachRowPair(const FrameArgs<PackedByte, PlaneByte>& a, int32_t columns, 
 // Calls fn(lanes, x) for x = 0, 16 x L::kSteps, ... below `columns`, a whole number of steps
 // of `unit` columns (16 in the frame converters) per 128-bit register: lanes is an L while all
 // of its steps fit, then an L::Half for each step left over, so a wide form touches exactly the
-// columns a 128-bit one would. The column counts in 64 bits and cannot overflow.
+// columns a 128-bit one would. The loops compare what is left, never x plus a step, so no count
+// passes `columns` (up to INT32_MAX) even where ptrdiff_t has 32 bits.
 template <class L, class Fn>
-void ForEachLaneStep(int64_t columns, int64_t unit, Fn&& fn) {
-  const int64_t wide = unit * L::kSteps;
-  int64_t x = 0;
-  for (; x + wide <= columns; x += wide) fn(L{}, static_cast<std::ptrdiff_t>(x));
+void ForEachLaneStep(std::ptrdiff_t columns, std::ptrdiff_t unit, Fn&& fn) {
+  const std::ptrdiff_t wide = unit * L::kSteps;
+  std::ptrdiff_t x = 0;
+  for (; columns - x >= wide; x += wide) fn(L{}, x);
   if constexpr (L::kSteps > 1) {
-    for (; x + unit <= columns; x += unit) fn(typename L::Half{}, static_cast<std::ptrdiff_t>(x));
+    for (; columns - x >= unit; x += unit) fn(typename L::Half{}, x);
   }
 }
 
@@ -179,14 +180,13 @@ void LastColumnsStep(const RowPair<PackedByte, PlaneByte>& rows, std::ptrdiff_t 
 template <class L, int kPackedBytes, class PackedByte, class PlaneByte, class Fn>
 void ForEachEvenWidthStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
   const int32_t columns = PlainColumns(a.width);
-  const int64_t whole = columns / kSimdStep * kSimdStep;
+  const int32_t whole = columns / kSimdStep * kSimdStep;
   ForEachRowPair(a, columns, [&fn, columns, whole](const RowPair<PackedByte, PlaneByte>& rows) {
     // A fresh copy of the step for each row pair: a step may keep state along its two rows.
     std::decay_t<Fn> step = fn;
     ForEachLaneStep<L>(whole, kSimdStep, [&](auto lanes, std::ptrdiff_t x) { step(lanes, rows, x); });
     if (whole < columns) {
-      LastColumnsStep<typename L::Half, kPackedBytes>(rows, static_cast<std::ptrdiff_t>(whole),
-                                                      static_cast<std::ptrdiff_t>(columns - whole), step);
+      LastColumnsStep<typename L::Half, kPackedBytes>(rows, whole, columns - whole, step);
     }
   });
 }

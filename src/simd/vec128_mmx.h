@@ -106,6 +106,8 @@ struct MmxVec {
   static V SubSat16(V a, V b) { return PIMCONV_MMX_EACH(_mm_subs_pi16); }
   static V MulLo16(V a, V b) { return PIMCONV_MMX_EACH(_mm_mullo_pi16); }
   static V MulAdd16(V a, V b) { return PIMCONV_MMX_EACH(_mm_madd_pi16); }
+  static V MulHi16(V a, V b) { return PIMCONV_MMX_EACH(_mm_mulhi_pi16); }
+  static V CmpGt16(V a, V b) { return PIMCONV_MMX_EACH(_mm_cmpgt_pi16); }
   // Without pmulhuw: the signed high product, corrected by the other factor wherever a factor's
   // top bit (read as -65536 by the signed product) is set.
   static __m64 MulHiU(__m64 a, __m64 b) {
@@ -151,9 +153,10 @@ struct MmxVec {
     const __m64 last = _mm_unpackhi_pi32(w, w);
     return {last, last};
   }
-  static uint16_t FirstLane16(V a) { return static_cast<uint16_t>(_mm_cvtsi64_si32(a.lo)); }
   static V SumOfPriorSteps16(V) { return Zero(); }
   static V SumOfAllSteps16(V a) { return a; }
+  static V WidenSteps(V a) { return a; }
+  static V LowStep(V a) { return a; }
 
   static void Finish() { _mm_empty(); }
 #undef PIMCONV_MMX_EACH

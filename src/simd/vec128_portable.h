@@ -140,6 +140,10 @@ struct PortableVec {
     }
     return r;
   }
+  // High 16 bits of each signed product.
+  static V MulHi16(V a, V b) { return Map<int16_t>(a, b, [](int64_t x, int64_t y) { return (x * y) >> 16; }); }
+  // All ones where a's signed lane is greater than b's, zero elsewhere.
+  static V CmpGt16(V a, V b) { return Map<int16_t>(a, b, [](int64_t x, int64_t y) { return x > y ? -1 : 0; }); }
   // High 16 bits of each unsigned product.
   static V MulHiU16(V a, V b) {
     return Map<uint16_t>(a, b, [](int64_t x, int64_t y) { return (x * y) >> 16; });
@@ -200,11 +204,14 @@ struct PortableVec {
 
   // Every 16-bit lane set to lane 7.
   static V LastLane16(V a) { return Splat16(static_cast<int16_t>(Lane<uint16_t>(a, 7))); }
-  static uint16_t FirstLane16(V a) { return Lane<uint16_t>(a, 0); }
   // For values that are the same in every lane of a step: the sum over the steps before each one
   // (none here), and over all of the register's steps (this one).
   static V SumOfPriorSteps16(V) { return Zero(); }
   static V SumOfAllSteps16(V a) { return a; }
+  // A register of the Half form as every step of this one (WidenSteps), and this register's
+  // first step as the Half form (LowStep): here the form is its own half.
+  static V WidenSteps(V a) { return a; }
+  static V LowStep(V a) { return a; }
 
   static void Finish() {}
 };

@@ -92,6 +92,8 @@ struct Sse2Vec {
 #endif
   static V MulAdd16(V a, V b) { return _mm_madd_epi16(a, b); }
   static V MulHiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+  static V MulHi16(V a, V b) { return _mm_mulhi_epi16(a, b); }
+  static V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
   static V Add8(V a, V b) { return _mm_add_epi8(a, b); }
   static V AvgU8(V a, V b) { return _mm_avg_epu8(a, b); }
 
@@ -127,10 +129,12 @@ struct Sse2Vec {
     const V high = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
     return _mm_unpackhi_epi64(high, high);
   }
-  static uint16_t FirstLane16(V a) { return static_cast<uint16_t>(_mm_cvtsi128_si32(a)); }
-  // One step per register: no step before it, and its own value the sum over all steps.
+  // One step per register: no step before it, its own value the sum over all steps, and the
+  // register its own half.
   static V SumOfPriorSteps16(V) { return Zero(); }
   static V SumOfAllSteps16(V a) { return a; }
+  static V WidenSteps(V a) { return a; }
+  static V LowStep(V a) { return a; }
 
   static void Finish() {}
 };

@@ -118,6 +118,8 @@ struct Avx2Vec {
 #endif
   static V MulAdd16(V a, V b) { return _mm256_madd_epi16(a, b); }
   static V MulHiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+  static V MulHi16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
+  static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
   static V Add8(V a, V b) { return _mm256_add_epi8(a, b); }
   static V AvgU8(V a, V b) { return _mm256_avg_epu8(a, b); }
 
@@ -151,10 +153,11 @@ struct Avx2Vec {
     const V high = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
     return _mm256_unpackhi_epi64(high, high);
   }
-  static uint16_t FirstLane16(V a) { return static_cast<uint16_t>(_mm_cvtsi128_si32(Lo(a))); }
   // The high step gets the low step's value (the low step gets 0); both get the two added.
   static V SumOfPriorSteps16(V a) { return _mm256_permute2x128_si256(a, a, 0x08); }
   static V SumOfAllSteps16(V a) { return _mm256_add_epi16(a, _mm256_permute2x128_si256(a, a, 0x01)); }
+  static V WidenSteps(__m128i a) { return _mm256_broadcastsi128_si256(a); }
+  static __m128i LowStep(V a) { return Lo(a); }
 
   // Clears the upper halves of the YMM registers: SSE code after this (the caller's) would
   // otherwise pay a transition on older processors.

@@ -1,11 +1,12 @@
 // YV12 to packed RGB by the 13-bit table sums of convert/color_tables.h, over the even width:
 // three 32-bit byte orders, and RGB555 and RGB565 with a carry per channel along each row.
 //
-// A channel's sum is the luma term plus one or two chroma terms, each an index difference times a
-// factor: (Y - 16) 9535 + (V - 128) 13074 for red, for instance. A multiply-add of the 16-bit pair
-// (Y - 16, V - 128) with the pair of factors gives that sum exactly in a 32-bit lane; its
-// arithmetic shift by 13 is the quotient that ClampFix13 clamps, and a quotient (at most a few
-// hundred either side of 0) narrows to 16 bits unchanged.
+// A channel's sum S is the luma term plus chroma terms, each an index difference times a factor:
+// (Y - 16) 9535 + (V - 128) 13074 for red, for instance. With the differences taken 8 times, each
+// term 8 S_i is a 16 x 16-bit product, exact as its high and low halves (8 S_i = 65536 high +
+// low, low unsigned); so 8 S = 65536 (sum of highs + carry out of the sum of lows), and the high
+// part is S >> 13, the quotient ClampFix13 clamps. All of it stays in 16-bit lanes; a carry out
+// of 16-bit lows is a signed compare once both have their top bit flipped (adding 0x8000).
 #include <cstddef>
 #include <cstdint>
 
@@ -27,7 +28,7 @@ struct Quotients {
 
 // 32-bit pixels: each quotient clamped to a byte at the byte positions of red, green and blue,
 // 255 at the fourth.
-template <int R, int G, int B, int X>
+template <class Form, int R, int G, int B, int X>
 struct Rgb32Writer {
   static constexpr int kBytes = 4;
 
@@ -47,8 +48,9 @@ struct Rgb32Writer {
 // row starts with zero carries: the carry into a pixel is the sum of the quotients to its left,
 // modulo 8. The three carries travel as 5-bit fields of one 16-bit lane (red at bit 0, green at
 // 5, blue at 10), so one prefix sum in lanes steps all three; a field is masked back below 8
-// before it could pass 31. The carry from one step to the next is kept per row of the pair.
-template <class Packing>
+// before it could pass 31. Each row's carry into the next step stays in a register (the Half
+// form's, so that a lone last step takes it as it is).
+template <class Form, class Packing>
 class Rgb16Writer {
  public:
   static constexpr int kBytes = 2;
@@ -56,12 +58,12 @@ class Rgb16Writer {
   template <class L>
   void Put(uint8_t* p, int row, const Quotients<L>& q) {
     using V = typename L::V;
-    const V mask = L::Splat16(kFieldMask);
+    const V mask = L::Splat16(kFieldMask), seven = L::Splat16(7);
     V before[2], total[2];  // per half: the fields of the columns before each, and of all eight
     for (int h = 0; h < 2; ++h) {
-      const V fields = L::Or(L::Or(L::And(q.red[h], L::Splat16(7)),
-                                   L::template Shl16<kGreen>(L::And(q.green[h], L::Splat16(7)))),
-                             L::template Shl16<kBlue>(L::And(q.blue[h], L::Splat16(7))));
+      const V fields = L::Or(L::Or(L::And(q.red[h], seven),
+                                   L::template Shl16<kGreen>(L::And(q.green[h], seven))),
+                             L::template Shl16<kBlue>(L::And(q.blue[h], seven)));
       V sums = L::Add16(fields, L::template ShlBytes<2>(fields));  // fields at most 14
       sums = L::And(L::Add16(sums, L::template ShlBytes<4>(sums)), mask);
       sums = L::Add16(sums, L::template ShlBytes<8>(sums));  // at most 14
@@ -70,15 +72,15 @@ class Rgb16Writer {
     }
     // Into each step: the row's carry and the steps before it in the register.
     const V stepTotal = L::And(L::Add16(total[0], total[1]), mask);
-    const V carryIn = L::Splat16(static_cast<int16_t>(carries_[row]));
+    const V carryIn = L::WidenSteps(carries_[row]);
     const V stepCarry = L::And(L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal)), mask);
-    carries_[row] = L::FirstLane16(L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask));
+    carries_[row] = L::LowStep(L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask));
     const V carry[2] = {L::And(L::Add16(stepCarry, before[0]), mask),
                         L::And(L::Add16(L::Add16(stepCarry, total[0]), before[1]), mask)};
     V red[2], green[2], blue[2];
     for (int h = 0; h < 2; ++h) {
-      red[h] = L::Add16(q.red[h], L::And(carry[h], L::Splat16(7)));
-      green[h] = L::Add16(q.green[h], L::And(L::template Shr16<kGreen>(carry[h]), L::Splat16(7)));
+      red[h] = L::Add16(q.red[h], L::And(carry[h], seven));
+      green[h] = L::Add16(q.green[h], L::And(L::template Shr16<kGreen>(carry[h]), seven));
       blue[h] = L::Add16(q.blue[h], L::template Shr16<kBlue>(carry[h]));
     }
     // Clamped to bytes and widened back to 16-bit lanes.
@@ -94,10 +96,11 @@ class Rgb16Writer {
   }
 
  private:
+  using Half = typename Form::Half;
   static constexpr int kRed = 0, kGreen = 5, kBlue = 10;
   static constexpr int16_t kFieldMask = 7 << kRed | 7 << kGreen | 7 << kBlue;
 
-  uint16_t carries_[2] = {0, 0};
+  typename Half::V carries_[2] = {Half::Zero(), Half::Zero()};
 };
 
 // Channel bytes (0..255 in 16-bit lanes) into words.
@@ -119,6 +122,27 @@ struct Rgb565Packing {
   }
 };
 
+// A term 8 x difference x factor, or a sum of such terms, as its two 16-bit halves.
+template <class L>
+struct Split {
+  using V = typename L::V;
+  V high, low;
+
+  static V Flip(V low) { return L::Add16(low, L::Splat16(-32768)); }
+  static Split Of(V eightTimes, int16_t factor) {
+    const V f = L::Splat16(factor);
+    return {L::MulHi16(eightTimes, f), L::MulLo16(eightTimes, f)};
+  }
+  // The high half of a + b from a's halves (its low given flipped) and b's: the highs, plus one
+  // where the lows carry out, that is where their sum (unsigned) is below a's low.
+  static V HighOfSum(V highA, V flippedLowA, V highB, V lowB) {
+    return L::Sub16(L::Add16(highA, highB), L::CmpGt16(flippedLowA, L::Add16(flippedLowA, lowB)));
+  }
+  static Split Sum(const Split& a, const Split& b) {
+    return {HighOfSum(a.high, Flip(a.low), b.high, b.low), L::Add16(a.low, b.low)};
+  }
+};
+
 // One step: 16 columns of both rows, 8 U and 8 V samples. The walk gives each row pair a fresh
 // copy, so a writer's carries start at zero on every row.
 template <class Writer>
@@ -128,38 +152,35 @@ struct Yv12ToRgbStep {
   template <class L, class Rows>
   void operator()(L, const Rows& rows, std::ptrdiff_t x) {
     using V = typename L::V;
-    const V zero = L::Zero(), chromaZero = L::Splat16(kChromaZero);
-    const V u = L::Sub16(L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), zero), chromaZero);
-    const V v = L::Sub16(L::UnpackLo8(L::Load64(rows.v + x / 2, kChromaSpan), zero), chromaZero);
-    // Each block's differences for both of its columns: columns 0..7, then 8..15.
-    const V uColumns[2] = {L::UnpackLo16(u, u), L::UnpackHi16(u, u)};
-    const V vColumns[2] = {L::UnpackLo16(v, v), L::UnpackHi16(v, v)};
-    // Green's U term per column, 32-bit lanes of four columns each, shared by both rows.
-    V greenU[2][2];
-    for (int h = 0; h < 2; ++h) {
-      greenU[h][0] = L::MulAdd16(L::UnpackLo16(uColumns[h], zero), L::Splat64(Pairs16(-kUgFactor, 0)));
-      greenU[h][1] = L::MulAdd16(L::UnpackHi16(uColumns[h], zero), L::Splat64(Pairs16(-kUgFactor, 0)));
+    const V zero = L::Zero();
+    // 8 x (index - zero) of each chroma sample: 8 blocks.
+    const auto eightTimes = [zero](V bytes, int16_t zeroIndex) {
+      return L::template Shl16<3>(L::Sub16(L::UnpackLo8(bytes, zero), L::Splat16(zeroIndex)));
+    };
+    const V u = eightTimes(L::Load64(rows.u + x / 2, kChromaSpan), kChromaZero);
+    const V v = eightTimes(L::Load64(rows.v + x / 2, kChromaSpan), kChromaZero);
+    const Split<L> chroma[3] = {Split<L>::Of(v, kVrFactor),
+                                Split<L>::Sum(Split<L>::Of(v, -kVgFactor), Split<L>::Of(u, -kUgFactor)),
+                                Split<L>::Of(u, kUbFactor)};  // red, green, blue
+    // Each block's halves for both of its columns: columns 0..7 (h = 0), then 8..15.
+    Split<L> columns[3][2];
+    for (int c = 0; c < 3; ++c) {
+      const V high = chroma[c].high, low = chroma[c].low;
+      columns[c][0] = {L::UnpackLo16(high, high), L::UnpackLo16(low, low)};
+      columns[c][1] = {L::UnpackHi16(high, high), L::UnpackHi16(low, low)};
     }
-    const V redFactors = L::Splat64(Pairs16(kYFactor, kVrFactor));
-    const V greenFactors = L::Splat64(Pairs16(kYFactor, -kVgFactor));
-    const V blueFactors = L::Splat64(Pairs16(kYFactor, kUbFactor));
     for (int r = 0; r < 2; ++r) {
       const V y = L::Load128(rows.luma[r] + x, kLumaSpan);
       Quotients<L> q;
       for (int h = 0; h < 2; ++h) {
-        const V luma = L::Sub16(h == 0 ? L::UnpackLo8(y, zero) : L::UnpackHi8(y, zero),
-                                L::Splat16(kLumaZero));
-        V red[2], green[2], blue[2];  // four columns each, 32-bit lanes
-        for (int i = 0; i < 2; ++i) {
-          const V lumaV = i == 0 ? L::UnpackLo16(luma, vColumns[h]) : L::UnpackHi16(luma, vColumns[h]);
-          const V lumaU = i == 0 ? L::UnpackLo16(luma, uColumns[h]) : L::UnpackHi16(luma, uColumns[h]);
-          red[i] = L::template Sra32<13>(L::MulAdd16(lumaV, redFactors));
-          green[i] = L::template Sra32<13>(L::Add32(L::MulAdd16(lumaV, greenFactors), greenU[h][i]));
-          blue[i] = L::template Sra32<13>(L::MulAdd16(lumaU, blueFactors));
+        const V yBytes = h == 0 ? L::UnpackLo8(y, zero) : L::UnpackHi8(y, zero);
+        const Split<L> luma = Split<L>::Of(
+            L::template Shl16<3>(L::Sub16(yBytes, L::Splat16(kLumaZero))), kYFactor);
+        const V flippedLow = Split<L>::Flip(luma.low);
+        V* out[3] = {&q.red[h], &q.green[h], &q.blue[h]};
+        for (int c = 0; c < 3; ++c) {
+          *out[c] = Split<L>::HighOfSum(luma.high, flippedLow, columns[c][h].high, columns[c][h].low);
         }
-        q.red[h] = L::PackSat32(red[0], red[1]);
-        q.green[h] = L::PackSat32(green[0], green[1]);
-        q.blue[h] = L::PackSat32(blue[0], blue[1]);
       }
       writer.template Put<L>(rows.packed[r] + Writer::kBytes * x, r, q);
     }
@@ -176,23 +197,23 @@ void Yv12ToRgbFix13(const frame::FromYv12Args& a) {
 
 template <class L>
 void Yv12ToArgb(const frame::FromYv12Args& a) {
-  Yv12ToRgbFix13<L, Rgb32Writer<1, 2, 3, 0>>(a);
+  Yv12ToRgbFix13<L, Rgb32Writer<L, 1, 2, 3, 0>>(a);
 }
 template <class L>
 void Yv12ToRgba(const frame::FromYv12Args& a) {
-  Yv12ToRgbFix13<L, Rgb32Writer<0, 1, 2, 3>>(a);
+  Yv12ToRgbFix13<L, Rgb32Writer<L, 0, 1, 2, 3>>(a);
 }
 template <class L>
 void Yv12ToAbgr(const frame::FromYv12Args& a) {
-  Yv12ToRgbFix13<L, Rgb32Writer<3, 2, 1, 0>>(a);
+  Yv12ToRgbFix13<L, Rgb32Writer<L, 3, 2, 1, 0>>(a);
 }
 template <class L>
 void Yv12ToRgb555(const frame::FromYv12Args& a) {
-  Yv12ToRgbFix13<L, Rgb16Writer<Rgb555Packing>>(a);
+  Yv12ToRgbFix13<L, Rgb16Writer<L, Rgb555Packing>>(a);
 }
 template <class L>
 void Yv12ToRgb565(const frame::FromYv12Args& a) {
-  Yv12ToRgbFix13<L, Rgb16Writer<Rgb565Packing>>(a);
+  Yv12ToRgbFix13<L, Rgb16Writer<L, Rgb565Packing>>(a);
 }
 
 #define PIMCONV_INSTANTIATE(Form)                                 \
