@@ -8,16 +8,17 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "convert/yuv_to_rgb.h"
+
 namespace pimconv {
 
 // 0 for a negative value, 255 for one above 255, the value itself otherwise.
 inline int32_t ClampByte(int32_t x) { return std::min(std::max(x, 0), 255); }
 
-// The multipliers behind the tables. Every entry is an exact product, so a kernel may form the
-// same sums by multiplying instead of looking up.
-constexpr int32_t kLumaZero = 16, kChromaZero = 128;
-constexpr int32_t kYFactor = 9535, kVrFactor = 13074, kVgFactor = 6660, kUgFactor = 3203,
-                  kUbFactor = 16531;
+// The multipliers behind the tables: the 13-bit coefficient set of yuv_to_rgb.h. Every entry is
+// an exact product, so a kernel may form the same sums by multiplying instead of looking up.
+constexpr int32_t kYFactor = Yuv13::kY, kVrFactor = Yuv13::kVr, kVgFactor = Yuv13::kVg,
+                  kUgFactor = Yuv13::kUg, kUbFactor = Yuv13::kUb;
 
 struct ColorTables {
   int32_t y[256];   // (i - 16) x 9535
@@ -37,7 +38,7 @@ void BuildColorTables();
 // the sum divided by 8192 and rounded down. Shifting first and clamping the quotient gives the
 // same byte for every sum, and compiles to conditional moves instead of branches that random
 // pictures mispredict.
-inline uint8_t ClampFix13(int32_t x) { return static_cast<uint8_t>(ClampByte(x >> 13)); }
+inline uint8_t ClampFix13(int32_t x) { return static_cast<uint8_t>(ClampByte(x >> Yuv13::kShift)); }
 
 }  // namespace pimconv
 

@@ -13,27 +13,27 @@
 
 #include "pimconv.h"
 
-#define PIMCONV_CONVERTERS(X)                       \
-  X(101, CovRGB555ToRGB32, Run, expand)             \
-  X(102, CovRGB565ToRGB32, Run, expand)             \
-  X(103, CovRGB24ToRGB32, RunFlip, expand)          \
-  X(104, CovUYVYToYV12, ToYv12, simd)               \
-  X(105, CovYUY2ToYV12, ToYv12, simd)               \
-  X(106, CovARGBToYV12, ToYv12, plain)              \
-  X(107, CovRGBAToYV12, ToYv12, plain)              \
-  X(108, CovABGRToYV12, ToYv12, plain)              \
-  X(109, CovRGB555ToYV12, ToYv12, plain)            \
-  X(110, CovRGB565ToYV12, ToYv12, plain)            \
-  X(111, CovRGB32ToYV12, ToYv12, simd)              \
-  X(112, CovRGB24ToYV12, ToYv12, simd)              \
-  X(113, CovYV12ToUYVY, FromYv12, simd)             \
-  X(114, CovYV12ToYUY2, FromYv12, simd)             \
-  X(115, CovYV12ToARGB, FromYv12, plain)            \
-  X(116, CovYV12ToRGBA, FromYv12, plain)            \
-  X(117, CovYV12ToABGR, FromYv12, plain)            \
-  X(118, CovYV12ToRGB555, FromYv12, plain)          \
-  X(119, CovYV12ToRGB565, FromYv12, plain)          \
-  X(120, CovYV12ToRGB32, FromYv12, simd)            \
+#define PIMCONV_CONVERTERS(X)              \
+  X(101, CovRGB555ToRGB32, Run, expand)    \
+  X(102, CovRGB565ToRGB32, Run, expand)    \
+  X(103, CovRGB24ToRGB32, RunFlip, expand) \
+  X(104, CovUYVYToYV12, ToYv12, simd)      \
+  X(105, CovYUY2ToYV12, ToYv12, simd)      \
+  X(106, CovARGBToYV12, ToYv12, plain)     \
+  X(107, CovRGBAToYV12, ToYv12, plain)     \
+  X(108, CovABGRToYV12, ToYv12, plain)     \
+  X(109, CovRGB555ToYV12, ToYv12, plain)   \
+  X(110, CovRGB565ToYV12, ToYv12, plain)   \
+  X(111, CovRGB32ToYV12, ToYv12, simd)     \
+  X(112, CovRGB24ToYV12, ToYv12, simd)     \
+  X(113, CovYV12ToUYVY, FromYv12, simd)    \
+  X(114, CovYV12ToYUY2, FromYv12, simd)    \
+  X(115, CovYV12ToARGB, FromYv12, plain)   \
+  X(116, CovYV12ToRGBA, FromYv12, plain)   \
+  X(117, CovYV12ToABGR, FromYv12, plain)   \
+  X(118, CovYV12ToRGB555, FromYv12, plain) \
+  X(119, CovYV12ToRGB565, FromYv12, plain) \
+  X(120, CovYV12ToRGB32, FromYv12, simd)   \
   X(121, CovYV12ToRGB24, FromYv12, simd)
 
 typedef void(PIMCONV_CALL* PimConvRunFn)(const uint8_t* src, uint8_t* dst, int32_t width,

@@ -80,9 +80,8 @@ GuardedImage::GuardedImage(int rows, int rowBytes, int stride, Rng& rng, int row
       rowBytes_(rowBytes),
       stride_(stride),
       rowsBefore_(rowsBefore),
-      buffer_(rows + rowsBefore > 0
-                  ? static_cast<size_t>(rows + rowsBefore - 1) * stride + rowBytes
-                  : 0,
+      buffer_(rows + rowsBefore > 0 ? static_cast<size_t>(rows + rowsBefore - 1) * stride + rowBytes
+                                    : 0,
               rng) {
   Settle();
 }
@@ -118,8 +117,7 @@ uint32_t EffectiveSeed(uint32_t seed) {
 
 std::string SeedNote(uint32_t seed) {
   std::ostringstream note;
-  note << "random cases seeded with " << seed << " (PIMCONV_TEST_SEED=" << seed
-       << " replays them)";
+  note << "random cases seeded with " << seed << " (PIMCONV_TEST_SEED=" << seed << " replays them)";
   return note.str();
 }
 
