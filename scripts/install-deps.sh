@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ pkg-config libpng-dev)
 if [ "${1:-all}" != "demo" ]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev
-    libyuv-dev
+    # The peers the benchmarks time beside ours.
+    libyuv-dev libswscale-dev libavutil-dev
     # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
     clang libclang-rt-14-dev
     # pimConv.dll: the cross compiler, and 32-bit Wine to run its tests.
