@@ -162,27 +162,30 @@ struct Yv12ToRgbStep {
     const Split<L> chroma[3] = {Split<L>::Of(v, kVrFactor),
                                 Split<L>::Sum(Split<L>::Of(v, -kVgFactor), Split<L>::Of(u, -kUgFactor)),
                                 Split<L>::Of(u, kUbFactor)};  // red, green, blue
-    // Each block's halves for both of its columns: columns 0..7 (h = 0), then 8..15.
-    Split<L> columns[3][2];
-    for (int c = 0; c < 3; ++c) {
-      const V high = chroma[c].high, low = chroma[c].low;
-      columns[c][0] = {L::UnpackLo16(high, high), L::UnpackLo16(low, low)};
-      columns[c][1] = {L::UnpackHi16(high, high), L::UnpackHi16(low, low)};
-    }
-    for (int r = 0; r < 2; ++r) {
-      const V y = L::Load128(rows.luma[r] + x, kLumaSpan);
-      Quotients<L> q;
-      for (int h = 0; h < 2; ++h) {
-        const V yBytes = h == 0 ? L::UnpackLo8(y, zero) : L::UnpackHi8(y, zero);
+    // Half by half (columns 0..7, then 8..15), both rows: each block's halves for both of its
+    // columns, then every pixel's sums. Fewer values live at once than with whole rows.
+    const V y[2] = {L::Load128(rows.luma[0] + x, kLumaSpan), L::Load128(rows.luma[1] + x, kLumaSpan)};
+    Quotients<L> q[2];
+    for (int h = 0; h < 2; ++h) {
+      Split<L> columns[3];
+      for (int c = 0; c < 3; ++c) {
+        const V high = chroma[c].high, low = chroma[c].low;
+        columns[c] = h == 0 ? Split<L>{L::UnpackLo16(high, high), L::UnpackLo16(low, low)}
+                            : Split<L>{L::UnpackHi16(high, high), L::UnpackHi16(low, low)};
+      }
+      for (int r = 0; r < 2; ++r) {
+        const V yBytes = h == 0 ? L::UnpackLo8(y[r], zero) : L::UnpackHi8(y[r], zero);
         const Split<L> luma = Split<L>::Of(
             L::template Shl16<3>(L::Sub16(yBytes, L::Splat16(kLumaZero))), kYFactor);
         const V flippedLow = Split<L>::Flip(luma.low);
-        V* out[3] = {&q.red[h], &q.green[h], &q.blue[h]};
+        V* out[3] = {&q[r].red[h], &q[r].green[h], &q[r].blue[h]};
         for (int c = 0; c < 3; ++c) {
-          *out[c] = Split<L>::HighOfSum(luma.high, flippedLow, columns[c][h].high, columns[c][h].low);
+          *out[c] = Split<L>::HighOfSum(luma.high, flippedLow, columns[c].high, columns[c].low);
         }
       }
-      writer.template Put<L>(rows.packed[r] + Writer::kBytes * x, r, q);
+    }
+    for (int r = 0; r < 2; ++r) {
+      writer.template Put<L>(rows.packed[r] + Writer::kBytes * x, r, q[r]);
     }
   }
 };
