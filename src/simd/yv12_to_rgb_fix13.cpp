@@ -83,16 +83,12 @@ class Rgb16Writer {
       green[h] = L::Add16(q.green[h], L::And(L::template Shr16<kGreen>(carry[h]), seven));
       blue[h] = L::Add16(q.blue[h], L::template Shr16<kBlue>(carry[h]));
     }
-    // Clamped to bytes and widened back to 16-bit lanes.
-    const V zero = L::Zero();
+    // Clamped to bytes; each word's two bytes made from those, then interleaved.
     const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
             b = L::PackUSat16(blue[0], blue[1]);
-    L::Store128(p, Packing::template Pack<L>(L::UnpackLo8(r, zero), L::UnpackLo8(g, zero),
-                                             L::UnpackLo8(b, zero)),
-                2 * frame::kSimdStep);
-    L::Store128(p + 16, Packing::template Pack<L>(L::UnpackHi8(r, zero), L::UnpackHi8(g, zero),
-                                                  L::UnpackHi8(b, zero)),
-                2 * frame::kSimdStep);
+    const V low = Packing::template Low<L>(g, b), high = Packing::template High<L>(r, g);
+    L::Store128(p, L::UnpackLo8(low, high), 2 * frame::kSimdStep);
+    L::Store128(p + 16, L::UnpackHi8(low, high), 2 * frame::kSimdStep);
   }
 
  private:
@@ -103,22 +99,32 @@ class Rgb16Writer {
   typename Half::V carries_[2] = {Half::Zero(), Half::Zero()};
 };
 
-// Channel bytes (0..255 in 16-bit lanes) into words.
-struct Rgb555Packing {
+// The low and high byte of each word from the channel bytes, 16 columns at a time. The 16-bit
+// shifts move bits across the two bytes of a lane too; the masks keep only each byte's own.
+template <class L>
+typename L::V Bytes(int byteMask) {
+  return L::Splat16(static_cast<int16_t>(byteMask * 0x0101));
+}
+
+struct Rgb555Packing {  // 0RRRRRGG GGGBBBBB
   template <class L>
-  static typename L::V Pack(typename L::V r, typename L::V g, typename L::V b) {
-    return L::Or(L::Or(L::template Shl16<7>(L::And(r, L::Splat16(0xF8))),
-                       L::template Shl16<2>(L::And(g, L::Splat16(0xF8)))),
-                 L::template Shr16<3>(b));
+  static typename L::V Low(typename L::V g, typename L::V b) {
+    return L::Or(L::And(L::template Shl16<2>(g), Bytes<L>(0xE0)), L::And(L::template Shr16<3>(b), Bytes<L>(0x1F)));
+  }
+  template <class L>
+  static typename L::V High(typename L::V r, typename L::V g) {
+    return L::Or(L::And(L::template Shr16<1>(r), Bytes<L>(0x7C)), L::And(L::template Shr16<6>(g), Bytes<L>(0x03)));
   }
 };
 
-struct Rgb565Packing {
+struct Rgb565Packing {  // RRRRRGGG GGGBBBBB
   template <class L>
-  static typename L::V Pack(typename L::V r, typename L::V g, typename L::V b) {
-    return L::Or(L::Or(L::template Shl16<8>(L::And(r, L::Splat16(0xF8))),
-                       L::template Shl16<3>(L::And(g, L::Splat16(0xFC)))),
-                 L::template Shr16<3>(b));
+  static typename L::V Low(typename L::V g, typename L::V b) {
+    return L::Or(L::And(L::template Shl16<3>(g), Bytes<L>(0xE0)), L::And(L::template Shr16<3>(b), Bytes<L>(0x1F)));
+  }
+  template <class L>
+  static typename L::V High(typename L::V r, typename L::V g) {
+    return L::Or(L::And(r, Bytes<L>(0xF8)), L::And(L::template Shr16<5>(g), Bytes<L>(0x07)));
   }
 };
 
