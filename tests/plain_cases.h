@@ -1,5 +1,6 @@
-// The plain converters between packed RGB and YV12, each as a check of one call on guarded
-// buffers against its family's model; test_plain.cpp runs them all over the same sizes.
+// The plain (even-size) converters between packed RGB and YV12, through their exports and every
+// lane form's kernels, each as a check of one call on guarded buffers against its family's
+// model; test_plain.cpp runs them all over the same sizes.
 #ifndef PIMCONV_TESTS_PLAIN_CASES_H
 #define PIMCONV_TESTS_PLAIN_CASES_H
 

@@ -1,5 +1,6 @@
-// YV12 to packed RGB in plain code (32-bit byte orders, RGB555 and RGB565 with their row carries),
-// against a model written from the table definitions, on guarded buffers.
+// YV12 to packed RGB over even sizes (32-bit byte orders, RGB555 and RGB565 with their row
+// carries), through the exports and every lane form's kernels, against a model written from the
+// table definitions, on guarded buffers.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,5 +1,6 @@
-// Packed RGB to YV12 in plain code (32-bit byte orders, RGB555, RGB565), against the test model
-// of the RGB-to-YUV equations, on guarded buffers.
+// Packed RGB to YV12 over even sizes (32-bit byte orders, RGB555, RGB565), through the exports and
+// every lane form's kernels, against the test model of the RGB-to-YUV equations, on guarded
+// buffers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
