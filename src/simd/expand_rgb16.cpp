@@ -57,7 +57,8 @@ PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
 
 }  // namespace pimconv::simd
 
-#if !defined(PIMCONV_SIMD_KERNELS_ONLY)
+// The portable build exports these from plain code (src/convert).
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY) && !defined(PIMCONV_PLAIN_CODE_EXPORTS)
 extern "C" void PIMCONV_CALL CovRGB555ToRGB32(const uint8_t* src, uint8_t* dst, int32_t width,
                                               int32_t height) {
   pimconv::simd::Rgb555ToRgb32<pimconv::simd::NativeVec>(src, dst, width, height);

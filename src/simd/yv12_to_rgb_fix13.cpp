@@ -236,7 +236,8 @@ PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
 
 }  // namespace pimconv::simd
 
-#if !defined(PIMCONV_SIMD_KERNELS_ONLY)
+// The portable build exports these from plain code (src/convert).
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY) && !defined(PIMCONV_PLAIN_CODE_EXPORTS)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToARGB, Yv12ToArgb)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGBA, Yv12ToRgba)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToABGR, Yv12ToAbgr)
