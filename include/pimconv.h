@@ -18,6 +18,7 @@
 #ifndef PIMCONV_H
 #define PIMCONV_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(_WIN32)
@@ -164,6 +165,97 @@ PIMCONV_API void PIMCONV_CALL CovYV12ToYUY2(uint8_t* dst, int32_t dstStride, con
                                            const uint8_t* srcU, const uint8_t* srcV,
                                            int32_t srcYStride, int32_t srcUVStride, int32_t width,
                                            int32_t height, int32_t flip);
+
+/* ---- The checked interface ----
+ * Frames are described, not assumed: every call checks both descriptions completely before it
+ * reads or writes any memory, and then touches exactly the bytes of the frame's pixels (never the
+ * stride padding, never a rounded-up column or an extra row). The bulk of each frame goes through
+ * the converters above and the scaler below; inside the frame the result is byte for byte what
+ * those give for the same frame in buffers whose extra columns and rows repeat the last column
+ * and row. Nothing is kept between calls, nothing is allocated by a conversion, and every function
+ * may be called from any thread on different frames (one resizer per thread).
+ *
+ * The shared library and both static libraries carry these functions; pimConv.dll does not (its
+ * export table is fixed), so on Windows they are for static links. */
+#if defined(_WIN32)
+#define PIMCONV_CHECKED_API
+#else
+#define PIMCONV_CHECKED_API PIMCONV_API
+#endif
+
+typedef enum pimconv_status {
+  PIMCONV_OK = 0,
+  PIMCONV_ERR_ARGUMENT = 1,    /* a null pointer, an unknown format */
+  PIMCONV_ERR_SIZE = 2,        /* width or height below 1, or a frame too large for 32-bit sizes */
+  PIMCONV_ERR_STRIDE = 3,      /* a stride shorter than the row it must hold */
+  PIMCONV_ERR_BUFFER = 4,      /* a plane's size is smaller than its rows need */
+  PIMCONV_ERR_UNSUPPORTED = 5, /* no converter for this pair; a format the resizer does not take */
+  PIMCONV_ERR_MEMORY = 6
+} pimconv_status;
+
+/* Bytes in memory, lowest address first; 16-bit formats are little-endian words. */
+typedef enum pimconv_format {
+  PIMCONV_FORMAT_RGB555 = 1, /* x1 r5 g5 b5 */
+  PIMCONV_FORMAT_RGB565,     /* r5 g6 b5 */
+  PIMCONV_FORMAT_BGR24,      /* B, G, R */
+  PIMCONV_FORMAT_BGRX,       /* B, G, R, X */
+  PIMCONV_FORMAT_XRGB,       /* X, R, G, B */
+  PIMCONV_FORMAT_RGBX,       /* R, G, B, X */
+  PIMCONV_FORMAT_XBGR,       /* X, B, G, R */
+  PIMCONV_FORMAT_YUY2,       /* Y0, U, Y1, V */
+  PIMCONV_FORMAT_UYVY,       /* U, Y0, V, Y1 */
+  PIMCONV_FORMAT_YV12        /* planar 4:2:0: Y, U (Cb), V (Cr) */
+} pimconv_format;
+
+/* One plane: its first row, the distance between rows (positive) and the bytes it may use. */
+typedef struct pimconv_plane {
+  uint8_t* data;
+  int32_t stride;
+  size_t size;
+} pimconv_plane;
+
+/* A packed row holds width pixels (YUY2 and UYVY: (width + 1) / 2 groups of 4 bytes). YV12 chroma
+ * planes hold (width + 1) / 2 by (height + 1) / 2 samples. A plane of `rows` rows needs
+ * size >= (rows - 1) * stride + row bytes, and its stride is at least the row bytes. */
+typedef struct pimconv_frame {
+  pimconv_format format;
+  int32_t width, height;
+  int32_t bottom_up;       /* packed formats: the buffer holds the bottom row first */
+  pimconv_plane planes[3]; /* packed: planes[0]; YV12: Y, U (Cb), V (Cr) */
+} pimconv_frame;
+
+/* A short English text for the status; never null. */
+PIMCONV_CHECKED_API const char* PIMCONV_CALL pimconv_status_text(pimconv_status status);
+
+/* Describes a tightly packed frame in one buffer of `size` bytes (YV12: Y, then V, then U, the
+ * order of YV12 files). PIMCONV_ERR_BUFFER when `size` is too small; on any error the frame is
+ * left as it was. */
+PIMCONV_CHECKED_API pimconv_status PIMCONV_CALL pimconv_frame_layout(pimconv_frame* frame,
+                                                                     pimconv_format format,
+                                                                     int32_t width, int32_t height,
+                                                                     uint8_t* data, size_t size);
+
+/* Converts between any pair a converter above connects: RGB555, RGB565 and BGR24 to BGRX, every
+ * packed format to YV12 and YV12 to every packed format. Both frames have the same width and
+ * height (else PIMCONV_ERR_SIZE); any other pair gives PIMCONV_ERR_UNSUPPORTED. Checks run in the
+ * order: each frame's arguments, sizes, strides and buffers (source first), then the pair.
+ * RGB555 and RGB565 outputs carry an error term along each row, so at an odd width each row is
+ * converted whole in scratch of a fixed size: YV12 to those two at an odd width above 8191
+ * gives PIMCONV_ERR_UNSUPPORTED. */
+PIMCONV_CHECKED_API pimconv_status PIMCONV_CALL pimconv_convert(const pimconv_frame* src,
+                                                                const pimconv_frame* dst);
+
+/* Resizes BGR24, BGRX and YV12 frames (source and destination of one format, any sizes; YV12
+ * chroma from its rounded-up size to the destination's) through the two-tap scaler. The resizer
+ * keeps its set-up while the geometry stays the same and allocates only when it changes
+ * (PIMCONV_ERR_MEMORY when that fails). One resizer serves one thread at a time. */
+typedef struct pimconv_resizer pimconv_resizer;
+PIMCONV_CHECKED_API pimconv_status PIMCONV_CALL pimconv_resizer_create(pimconv_resizer** resizer);
+/* Null is fine. */
+PIMCONV_CHECKED_API void PIMCONV_CALL pimconv_resizer_destroy(pimconv_resizer* resizer);
+PIMCONV_CHECKED_API pimconv_status PIMCONV_CALL pimconv_resize(pimconv_resizer* resizer,
+                                                               const pimconv_frame* src,
+                                                               const pimconv_frame* dst);
 
 #ifdef __cplusplus
 }
