@@ -179,12 +179,16 @@ struct PortableVec {
     return FromLanes<uint32_t>(r);
   }
   // High 16 bits of each signed product.
-  static V MulHi16(V a, V b) { return Map<int16_t>(a, b, [](auto x, auto y) { return (x * y) >> 16; }); }
+  // The high products are formed in 64 bits: GCC 12's loop vectoriser, targeting 32-bit x86
+  // without SSE, turns the 32-bit form of the pattern into wrong code.
+  static V MulHi16(V a, V b) {
+    return Map<int16_t>(a, b, [](auto x, auto y) { return (int64_t{x} * y) >> 16; });
+  }
   // All ones where a's signed lane is greater than b's, zero elsewhere.
   static V CmpGt16(V a, V b) { return Map<int16_t>(a, b, [](auto x, auto y) { return x > y ? -1 : 0; }); }
   // High 16 bits of each unsigned product.
   static V MulHiU16(V a, V b) {
-    return Map<uint16_t>(a, b, [](auto x, auto y) { return (uint32_t(x) * uint32_t(y)) >> 16; });
+    return Map<uint16_t>(a, b, [](auto x, auto y) { return (uint64_t(x) * uint64_t(y)) >> 16; });
   }
   static V Add8(V a, V b) { return Map<uint8_t>(a, b, [](auto x, auto y) { return x + y; }); }
   // Mean of unsigned bytes, halves rounded up.
