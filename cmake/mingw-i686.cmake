@@ -10,6 +10,8 @@ set(PIMCONV_MINGW_TRIPLE i686-w64-mingw32)
 # otherwise the default one.
 find_program(PIMCONV_MINGW_CXX NAMES ${PIMCONV_MINGW_TRIPLE}-g++-posix ${PIMCONV_MINGW_TRIPLE}-g++ REQUIRED)
 find_program(PIMCONV_MINGW_CC NAMES ${PIMCONV_MINGW_TRIPLE}-gcc-posix ${PIMCONV_MINGW_TRIPLE}-gcc REQUIRED)
+# pimConv.dll itself is linked with the win32 flavour's runtime (see src/CMakeLists.txt).
+find_program(PIMCONV_MINGW_DLL_LINKER NAMES ${PIMCONV_MINGW_TRIPLE}-g++-win32 REQUIRED)
 set(CMAKE_C_COMPILER ${PIMCONV_MINGW_CC})
 set(CMAKE_CXX_COMPILER ${PIMCONV_MINGW_CXX})
 set(CMAKE_RC_COMPILER ${PIMCONV_MINGW_TRIPLE}-windres)

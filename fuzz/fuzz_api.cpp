@@ -12,27 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "pimconv.h"
 
 namespace {
 
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  unsigned Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  // Mostly 1..40, sometimes 0, negative or huge.
-  int32_t Size() {
-    const unsigned b = Byte();
-    if (b >= 0xFC) return -static_cast<int32_t>(Byte());
-    if (b >= 0xF8) return static_cast<int32_t>(0x7FFF0000 + Byte());
-    return static_cast<int32_t>(b % 41);
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
+using pimconv::fuzz::Input;
 
 // Bytes of one row and the rows of plane p, as the interface documents them.
 struct Shape {
@@ -41,13 +26,18 @@ struct Shape {
 
 Shape ShapeOf(pimconv_format f, int64_t w, int64_t h, int p) {
   switch (f) {
-    case PIMCONV_FORMAT_YV12: return p == 0 ? Shape{h, w} : Shape{(h + 1) / 2, (w + 1) / 2};
+    case PIMCONV_FORMAT_YV12:
+      return p == 0 ? Shape{h, w} : Shape{(h + 1) / 2, (w + 1) / 2};
     case PIMCONV_FORMAT_YUY2:
-    case PIMCONV_FORMAT_UYVY: return {h, (w + 1) / 2 * 4};
-    case PIMCONV_FORMAT_BGR24: return {h, 3 * w};
+    case PIMCONV_FORMAT_UYVY:
+      return {h, (w + 1) / 2 * 4};
+    case PIMCONV_FORMAT_BGR24:
+      return {h, 3 * w};
     case PIMCONV_FORMAT_RGB555:
-    case PIMCONV_FORMAT_RGB565: return {h, 2 * w};
-    default: return {h, 4 * w};
+    case PIMCONV_FORMAT_RGB565:
+      return {h, 2 * w};
+    default:
+      return {h, 4 * w};
   }
 }
 
@@ -120,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pimconv_resizer* resizer = nullptr;
   if (pimconv_resizer_create(&resizer) != PIMCONV_OK) std::abort();
   for (int round = 0; round < 3; ++round) {
-    const int32_t w = in.Size(), h = in.Size();
+    const int32_t w = in.Size(40), h = in.Size(40);
     const bool resize = in.Byte() % 2 == 1;
-    const int32_t dw = resize ? in.Size() : w, dh = resize ? in.Size() : h;
+    const int32_t dw = resize ? in.Size(40) : w, dh = resize ? in.Size(40) : h;
     Planes src(in, w, h), dst(in, dw, dh);
     const std::vector<uint8_t> before = dst.Readable();
     const pimconv_status status = resize ? pimconv_resize(resizer, src.get(), dst.get())

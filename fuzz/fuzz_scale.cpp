@@ -8,28 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_input.h"
 #include "pimconv.h"
 
 namespace {
 
-// Reads the fuzzer's bytes one field at a time; past the end every field is 0.
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  unsigned Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  // A size, mostly 0..64, sometimes negative or far too large.
-  int32_t Size() {
-    const unsigned b = Byte();
-    if (b >= 0xFC) return -static_cast<int32_t>(Byte() + 1);
-    if (b >= 0xF8) return static_cast<int32_t>(0x7FFF0000 + Byte());
-    return static_cast<int32_t>(b % 65);
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
+using pimconv::fuzz::Input;
 
 constexpr size_t kMargin = 64;
 constexpr uint8_t kCanary = 0xA5;
@@ -67,8 +51,8 @@ bool Affordable(uint64_t sw, uint64_t sh, uint64_t dw, uint64_t dh, uint64_t bpp
 
 void FuzzScaler(Input& in) {
   CNewScale s;
-  const unsigned sw = static_cast<unsigned>(in.Size()), sh = static_cast<unsigned>(in.Size());
-  const unsigned dw = static_cast<unsigned>(in.Size()), dh = static_cast<unsigned>(in.Size());
+  const unsigned sw = static_cast<unsigned>(in.Size(64)), sh = static_cast<unsigned>(in.Size(64));
+  const unsigned dw = static_cast<unsigned>(in.Size(64)), dh = static_cast<unsigned>(in.Size(64));
   const unsigned bpp = in.Byte() % 13;
   if (!Affordable(sw, sh, dw, dh, bpp & 7) || !Affordable(dh, dw, sh, sw, bpp & 7)) return;
   if (in.Byte() & 1) s.Init(dh, dw, sh, sw, bpp);  // an earlier geometry to be released
@@ -99,6 +83,20 @@ void FuzzScaler(Input& in) {
   Guarded fromCopy(dstBytes);
   if (copy.Scale(src.empty() ? &none : src.data(), static_cast<unsigned>(stride), fromCopy.data()) != ok) std::abort();
   fromCopy.CheckMargins();
+  CNewScale constructed(s);
+  Guarded fromConstructed(dstBytes);
+  if (constructed.Scale(src.empty() ? &none : src.data(), static_cast<unsigned>(stride),
+                        fromConstructed.data()) != ok) {
+    std::abort();
+  }
+  fromConstructed.CheckMargins();
+  if (ok && std::memcmp(fromConstructed.data(), dst.data(), dstBytes) != 0) std::abort();
+}
+
+// A scaler holding a work buffer for exactly these sizes.
+bool ConfiguredFor(const CNewScale& s, int32_t sw, int32_t sh, int32_t dw, int32_t dh) {
+  return s.m_pBuffer != nullptr && s.m_nSrcWidth == unsigned(sw) && s.m_nSrcHeight == unsigned(sh) &&
+         s.m_nDstWidth == unsigned(dw) && s.m_nDstHeight == unsigned(dh);
 }
 
 size_t FrameBytes(int32_t format, int32_t w, int32_t h) {
@@ -112,8 +110,8 @@ void FuzzResizer(Input& in) {
   const int32_t codes[] = {VIF_RGB24, VIF_RGB32, VIF_YV12, 2, -1};
   CCovRGBYV12Resize r;
   for (int round = 0; round < 3; ++round) {
-    _VIFHead src{codes[in.Byte() % 5], in.Size(), in.Size()};
-    _VIFHead dst{codes[in.Byte() % 5], in.Size(), in.Size()};
+    _VIFHead src{codes[in.Byte() % 5], in.Size(64), in.Size(64)};
+    _VIFHead dst{codes[in.Byte() % 5], in.Size(64), in.Size(64)};
     const unsigned sw = unsigned(src.nWidth), sh = unsigned(src.nHeight);
     const unsigned dw = unsigned(dst.nWidth), dh = unsigned(dst.nHeight);
     const unsigned bpp = src.nFormat == VIF_RGB24 ? 3 : src.nFormat == VIF_RGB32 ? 4 : 1;
@@ -131,6 +129,12 @@ void FuzzResizer(Input& in) {
       out.CheckMargins();
       continue;
     }
+    // Init succeeds only with scalers configured for exactly these frames.
+    if (!ConfiguredFor(*r.m_pScale[0], src.nWidth, src.nHeight, dst.nWidth, dst.nHeight)) std::abort();
+    if (src.nFormat == VIF_YV12 && !ConfiguredFor(*r.m_pScale[1], src.nWidth / 2, src.nHeight / 2,
+                                                  dst.nWidth / 2, dst.nHeight / 2)) {
+      std::abort();
+    }
     const size_t srcBytes = FrameBytes(src.nFormat, src.nWidth, src.nHeight);
     const size_t dstBytes = FrameBytes(src.nFormat, dst.nWidth, dst.nHeight);
     if (srcBytes > (1u << 20) || dstBytes > (1u << 20)) continue;
@@ -140,10 +144,20 @@ void FuzzResizer(Input& in) {
     copy = r;
     const int converted = r.Convert(frame.empty() ? &none : frame.data(), out.data());
     out.CheckMargins();
+    // An accepted configuration is served whole.
+    if (converted != 1) std::abort();
     Guarded fromCopy(dstBytes);
     if (copy.Convert(frame.empty() ? &none : frame.data(), fromCopy.data()) != converted) std::abort();
     if (std::memcmp(out.data(), fromCopy.data(), dstBytes) != 0) std::abort();
     fromCopy.CheckMargins();
+    const CCovRGBYV12Resize constructed(r);
+    Guarded fromConstructed(dstBytes);
+    if (CCovRGBYV12Resize(constructed).Convert(frame.empty() ? &none : frame.data(),
+                                               fromConstructed.data()) != 1) {
+      std::abort();
+    }
+    if (std::memcmp(out.data(), fromConstructed.data(), dstBytes) != 0) std::abort();
+    fromConstructed.CheckMargins();
   }
 }
 

@@ -289,11 +289,15 @@ class PIMCONV_CLASS_API CNewScale {
  public:
   CNewScale();
   ~CNewScale();
-  CNewScale& operator=(const CNewScale& other); /* deep copy */
+  /* Both copies are deep: the copy owns a work buffer of its own. The constructor is inline, so
+   * that it needs no export of its own. */
+  CNewScale(const CNewScale& other) : CNewScale() { *this = other; }
+  CNewScale& operator=(const CNewScale& other);
 
   /* Source width, height, destination width, height, bytes per pixel (lowest 3 bits: 1, 3, 4).
    * False, holding no work buffer, for other bytes per pixel, sizes whose work buffer does not
-   * fit in 32 bits, or no memory. */
+   * fit in 32 bits, or no memory. The tables come out the same whatever floating-point rounding
+   * mode (or x87 precision) the caller has set, and the caller's settings are left as they were. */
   bool Init(unsigned srcWidth, unsigned srcHeight, unsigned dstWidth, unsigned dstHeight,
             unsigned bpp);
   int UnInit(); /* returns the work buffer; always non-zero */
@@ -339,10 +343,16 @@ class PIMCONV_CLASS_API CCovRGBYV12Resize {
 
   CCovRGBYV12Resize();
   ~CCovRGBYV12Resize();
-  CCovRGBYV12Resize& operator=(const CCovRGBYV12Resize& other); /* deep copy */
+  /* Both copies are deep: the copy owns scalers of its own, configured alike (inline, as for
+   * CNewScale). */
+  CCovRGBYV12Resize(const CCovRGBYV12Resize& other) : CCovRGBYV12Resize() { *this = other; }
+  CCovRGBYV12Resize& operator=(const CCovRGBYV12Resize& other);
 
-  /* 1 when the source format is known and the scalers are configured; 0 otherwise. The
-   * destination's format code is not read; `param` is only stored. */
+  /* 1 when the source format is known and the scalers are configured for exactly these frames;
+   * 0 otherwise: also for a width or height below 1 on either side, and for a YV12 source one
+   * pixel wide or high (empty chroma planes) with a destination whose chroma planes are not
+   * empty. After 0, Convert touches nothing until a good Init. The destination's format code is
+   * not read; `param` is only stored. */
   int Init(_VIFHead* src, _VIFHead* dst, int param);
   /* 1 when the frame was resized; 0 without a valid configuration or with a null pointer. */
   int Convert(unsigned char* src, unsigned char* dst);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the native suite in a release build with warnings as
-# errors, again under AddressSanitizer (leak detection included) and UndefinedBehaviorSanitizer,
-# the fuzz targets for a bounded run, the AVX2 form natively where the processor has it, the
-# 32-bit Windows DLL (MMX, and again SSE2) with its suite cross-built and run under Wine, and the
-# portable form cross-built for 64-bit ARM Linux and run under qemu-user.
+# errors, again under AddressSanitizer (leak detection included) and UndefinedBehaviorSanitizer
+# built with GCC and again with clang, the fuzz targets for a bounded run, the AVX2 form natively
+# where the processor has it, the 32-bit Windows DLL (MMX, and again SSE2) with its suite
+# cross-built and run under Wine, and the portable form cross-built for 64-bit ARM Linux and run
+# under qemu-user.
 # The benchmarks are built (not run) so that they keep compiling.
 #
 # Builds stay quiet: each stage's configure, build and test output goes to build-logs/STAGE.log
@@ -55,6 +56,12 @@ fi
 
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1" \
   stage native-asan-ubsan build-sanitize -DCMAKE_BUILD_TYPE=Debug \
+  -DPIMCONV_SANITIZE=address,undefined -DPIMCONV_BUILD_BENCH=OFF
+
+# clang as well, optimised unlike the GCC stage, so that each compiler meets the sanitizers
+# at another optimisation level.
+CC=clang CXX=clang++ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1" \
+  stage native-clang-asan-ubsan build-sanitize-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPIMCONV_SANITIZE=address,undefined -DPIMCONV_BUILD_BENCH=OFF
 
 CC=clang CXX=clang++ stage fuzz-bounded-runs build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

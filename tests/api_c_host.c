@@ -33,6 +33,9 @@ int main(void) {
   }
   failures += Check(pimconv_convert(&picture, &picture) == PIMCONV_ERR_UNSUPPORTED, "BGRX to BGRX");
   failures += Check(pimconv_status_text(PIMCONV_ERR_UNSUPPORTED) != NULL, "status text");
+  /* A C caller may pass any int where a status goes. */
+  failures += Check(strcmp(pimconv_status_text((pimconv_status)99), "unknown status") == 0,
+                    "text of an unknown status");
 
   failures += Check(pimconv_resizer_create(&resizer) == PIMCONV_OK, "resizer");
   failures += Check(pimconv_frame_layout(&small, PIMCONV_FORMAT_BGR24, 3, 2, bgrx, 18) == PIMCONV_OK,

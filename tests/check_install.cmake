@@ -1,5 +1,6 @@
 # Installs the built tree into a fresh prefix, then configures, builds and runs a host project
-# against it with find_package and with pkg-config.
+# against it with find_package and with pkg-config. With WITH_TOOL, the prefix is then moved and
+# the installed pimconv must still run from it, loading the library beside it.
 set(prefix ${WORK}/prefix)
 file(REMOVE_RECURSE ${WORK})
 function(run)
@@ -17,3 +18,23 @@ foreach(program consumer_cmake consumer_static consumer_pkgconfig)
   run(${WORK}/consumer/${program})
 endforeach()
 message(STATUS "installed package usable through find_package and pkg-config")
+
+if(WITH_TOOL)
+  set(moved ${WORK}/moved-prefix)
+  file(RENAME ${prefix} ${moved})
+  unset(ENV{LD_LIBRARY_PATH})
+  set(tool ${moved}/bin/pimconv)
+  run(${tool} --version)
+  # The library it loads is the one in the moved prefix, found through its relative run path.
+  set(ENV{LD_TRACE_LOADED_OBJECTS} 1)
+  execute_process(COMMAND ${tool} OUTPUT_VARIABLE loaded RESULT_VARIABLE status)
+  unset(ENV{LD_TRACE_LOADED_OBJECTS})
+  if(NOT status EQUAL 0 OR NOT loaded MATCHES "libpimconv\\.so\\.[0-9]+ => ${moved}/bin/\\.\\./")
+    message(FATAL_ERROR "the installed pimconv does not load the library beside it:\n${loaded}")
+  endif()
+  run(${tool} demo --out ${WORK}/demo)
+  run(${tool} convert --to yv12 ${WORK}/demo/source.png ${WORK}/source.yv12)
+  run(${tool} convert --from yv12 --size 640x480 --to bgr24 ${WORK}/source.yv12 ${WORK}/back.png)
+  run(${tool} info ${WORK}/back.png)
+  message(STATUS "installed pimconv runs from a moved prefix")
+endif()

@@ -368,7 +368,8 @@ TEST(StatusText, EveryStatusHasOneAndUnknownOnesToo) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), text), 0) << text;
     seen.push_back(text);
   }
-  ASSERT_NE(pimconv_status_text(static_cast<pimconv_status>(99)), nullptr);
+  // 7 lies within the enumeration's values but names no status (the C host tries 99).
+  EXPECT_STREQ(pimconv_status_text(static_cast<pimconv_status>(7)), "unknown status");
   EXPECT_STREQ(Status(PIMCONV_ERR_STRIDE).text(), pimconv_status_text(PIMCONV_ERR_STRIDE));
 }
 

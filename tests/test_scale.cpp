@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -250,6 +251,61 @@ TEST(ScalerSetup, SizesWhoseBufferDoesNotFitIn32BitsFail) {
   }
 }
 
+// Ratios and both tables of a configured scaler, as bytes.
+std::vector<uint8_t> TablesOf(const CNewScale& s, unsigned dw, unsigned dh) {
+  std::vector<uint8_t> out;
+  auto add = [&](const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  // Slots 2 and 3 of a weight entry are never written.
+  for (size_t i = 0; i < dh; ++i) add(reinterpret_cast<const uint8_t*>(s.m_pYWeight) + 8 * i, 4);
+  add(s.m_pYIndex, 4 * dh);
+  for (size_t i = 0; i < dw; ++i) add(reinterpret_cast<const uint8_t*>(s.m_pXWeight) + 8 * i, 4);
+  add(s.m_pXIndex, 4 * dw);
+  add(&s.m_fYRatio, 4);
+  add(&s.m_fXRatio, 4);
+  return out;
+}
+
+// Init's ratios and positions are those of round-to-nearest arithmetic whatever rounding mode
+// the caller has set, and the caller's mode is still set afterwards.
+TEST(ScalerSetup, TablesDoNotDependOnTheCallersRoundingMode) {
+  Rng rng(16);
+  struct Geometry {
+    unsigned sw, sh, dw, dh;
+  };
+  std::vector<Geometry> geometries = {{720, 576, 1366, 768}, {1366, 768, 720, 576},
+                                      {640, 480, 480, 360}, {1920, 1080, 1366, 768}};
+  for (int n = 0; n < 100; ++n) {
+    geometries.push_back({unsigned(RandomInt(rng, 1, 1500)), unsigned(RandomInt(rng, 1, 1500)),
+                          unsigned(RandomInt(rng, 1, 1500)), unsigned(RandomInt(rng, 1, 1500))});
+  }
+  auto tables = [](const Geometry& g) {
+    CNewScale s;
+    EXPECT_TRUE(s.Init(g.sw, g.sh, g.dw, g.dh, 1));
+    return TablesOf(s, g.dw, g.dh);
+  };
+  std::vector<std::vector<uint8_t>> reference;
+  for (const Geometry& g : geometries) reference.push_back(tables(g));
+  const int modes[] = {FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO, FE_TONEAREST};
+  for (int mode : modes) {
+    ASSERT_EQ(std::fesetround(mode), 0);
+    int differing = 0;
+    for (size_t i = 0; i < geometries.size(); ++i) differing += tables(geometries[i]) != reference[i];
+    const int after = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(differing, 0) << "rounding mode " << mode;
+    EXPECT_EQ(after, mode);
+  }
+  // The caller's exception flags are left as they were too, though a ratio of a zero size
+  // divides by zero.
+  std::feclearexcept(FE_ALL_EXCEPT);
+  CNewScale s;
+  ASSERT_TRUE(s.Init(640, 480, 0, 0, 1));
+  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
+}
+
 TEST(ScalerSetup, SinxxIsTheCubicKernel) {
   CNewScale s;
   const SinxxMember sinxx = SinxxOf();
@@ -288,13 +344,47 @@ TEST(ScalerCopy, AssignmentGivesAnIndependentBufferWithTheSameLayout) {
   ASSERT_TRUE(b.ScaleIII(fromB.data()));
   EXPECT_EQ(fromA, fromB);
 
-  b = b;  // NOLINT: self-assignment must keep the buffer
+  const CNewScale& self = b;
+  b = self;  // self-assignment must keep the buffer
   ASSERT_NE(b.m_pBuffer, nullptr);
   ASSERT_TRUE(b.Scale(src.data(), 36 * 3, fromB.data()));
   EXPECT_EQ(fromA, fromB);
 
   b = a;  // a is Empty now
   ExpectDefault(b);
+}
+
+// Copy construction (a growing vector copies its elements to new storage and destroys the old
+// ones): every copy owns a buffer of its own and scales as the original does.
+TEST(ScalerCopy, CopyConstructionInAGrowingVector) {
+  Rng rng(14);
+  std::vector<uint8_t> src(24 * 20 * 3);
+  for (auto& b : src) b = static_cast<uint8_t>(rng());
+  std::vector<CNewScale> scalers;
+  for (unsigned i = 0; i < 9; ++i) {
+    scalers.emplace_back();
+    if (i % 3 != 2) {
+      ASSERT_TRUE(scalers.back().Init(24, 20, 12 + 4 * i, 8 + 4 * i, 3));
+    }
+  }
+  for (unsigned i = 0; i < scalers.size(); ++i) {
+    SCOPED_TRACE(i);
+    CNewScale& s = scalers[i];
+    if (i % 3 == 2) {
+      ExpectDefault(s);
+      continue;
+    }
+    for (unsigned j = 0; j < i; ++j) EXPECT_NE(s.m_pBuffer, scalers[j].m_pBuffer);
+    CNewScale fresh;
+    ASSERT_TRUE(fresh.Init(24, 20, 12 + 4 * i, 8 + 4 * i, 3));
+    std::vector<uint8_t> expected(fresh.m_nDstWidth * fresh.m_nDstHeight * 3), got(expected.size());
+    ASSERT_TRUE(fresh.Scale(src.data(), 24 * 3, expected.data()));
+    ASSERT_TRUE(s.Scale(src.data(), 24 * 3, got.data()));
+    EXPECT_EQ(got, expected);
+  }
+  const CNewScale copy(scalers[0]);
+  EXPECT_NE(copy.m_pBuffer, scalers[0].m_pBuffer);
+  EXPECT_EQ(ByteOffset(copy, copy.m_pXIndex), ByteOffset(scalers[0], scalers[0].m_pXIndex));
 }
 
 // ---- passes ----
@@ -603,6 +693,142 @@ TEST(FrameResizer, RebuildsOnlyWhenFormatOrGeometryChange) {
   EXPECT_TRUE(Rebuilt(r));
 }
 
+// Every scaler holds a work buffer laid out for exactly the planes of these frames.
+void ExpectConfiguredFor(const CCovRGBYV12Resize& r, const _VIFHead& src, const _VIFHead& dst) {
+  const bool yv12 = src.nFormat == VIF_YV12;
+  const int bpp = yv12 ? 1 : src.nFormat == VIF_RGB24 ? 3 : 4;
+  for (int plane = 0; plane < (yv12 ? 2 : 1); ++plane) {
+    SCOPED_TRACE(::testing::Message() << "plane " << plane);
+    const int div = plane == 0 ? 1 : 2;
+    const CNewScale& s = *r.m_pScale[plane];
+    EXPECT_NE(s.m_pBuffer, nullptr);
+    EXPECT_EQ(s.m_nBpp, unsigned(bpp));
+    EXPECT_EQ(s.m_nSrcWidth, unsigned(src.nWidth / div));
+    EXPECT_EQ(s.m_nSrcHeight, unsigned(src.nHeight / div));
+    EXPECT_EQ(s.m_nDstWidth, unsigned(dst.nWidth / div));
+    EXPECT_EQ(s.m_nDstHeight, unsigned(dst.nHeight / div));
+  }
+}
+
+// A second Init after a good one: it succeeds only with scalers configured for exactly its
+// frames, whatever the 32-bit pixel counts of the two calls make of each other. The frames are
+// never converted, so none of the large ones is allocated; the work buffers stay small, as
+// they grow with the source and one destination side only.
+TEST(FrameResizer, SecondInitIsServedByScalersOfExactlyItsSizes) {
+  const struct {
+    _VIFHead src1, dst1, src2, dst2;
+    int result;
+  } cases[] = {
+      // The destination alone turned: the same pixel count, another width.
+      {Head(VIF_RGB24, 320, 240), Head(VIF_RGB24, 320, 240), Head(VIF_RGB24, 320, 240),
+       Head(VIF_RGB24, 240, 320), 1},
+      {Head(VIF_YV12, 64, 48), Head(VIF_YV12, 320, 240), Head(VIF_YV12, 64, 48),
+       Head(VIF_YV12, 240, 320), 1},
+      // 65536 x 65538 wraps to 65536 x 2 in 32 bits, with the same widths.
+      {Head(VIF_RGB24, 8, 8), Head(VIF_RGB24, 65536, 65538), Head(VIF_RGB24, 8, 8),
+       Head(VIF_RGB24, 65536, 2), 1},
+      {Head(VIF_RGB32, 8, 8), Head(VIF_RGB32, 65536, 65538), Head(VIF_RGB32, 8, 8),
+       Head(VIF_RGB32, 65536, 2), 1},
+      {Head(VIF_YV12, 8, 8), Head(VIF_YV12, 65536, 65538), Head(VIF_YV12, 8, 8),
+       Head(VIF_YV12, 65536, 2), 1},
+      {Head(VIF_YV12, 8, 8), Head(VIF_YV12, 65536, 2), Head(VIF_YV12, 8, 8),
+       Head(VIF_YV12, 65536, 65538), 1},
+      // The same wrap on the source side, where the larger frame needs a work buffer beyond
+      // 32 bits: no scaler can be configured for it.
+      {Head(VIF_YV12, 65536, 2), Head(VIF_YV12, 8, 8), Head(VIF_YV12, 65536, 65538),
+       Head(VIF_YV12, 8, 8), 0},
+      // Negative heights whose pixel count equals the earlier one's: refused, as by a fresh
+      // object.
+      {Head(VIF_YV12, 65536, 2), Head(VIF_YV12, 64, 64), Head(VIF_YV12, 65536, -65534),
+       Head(VIF_YV12, 64, 64), 0},
+      {Head(VIF_RGB24, 64, 64), Head(VIF_RGB24, 65536, 2), Head(VIF_RGB24, 64, 64),
+       Head(VIF_RGB24, 65536, -65534), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.src2.nWidth << "x" << c.src2.nHeight << " -> "
+                                      << c.dst2.nWidth << "x" << c.dst2.nHeight);
+    CCovRGBYV12Resize r;
+    _VIFHead src1 = c.src1, dst1 = c.dst1, src2 = c.src2, dst2 = c.dst2;
+    ASSERT_EQ(r.Init(&src1, &dst1, 0), 1);
+    ExpectConfiguredFor(r, src1, dst1);
+    EXPECT_EQ(r.Init(&src2, &dst2, 0), c.result);
+    if (c.result == 1) {
+      ExpectConfiguredFor(r, src2, dst2);
+    } else {
+      EXPECT_EQ(r.m_bReady, 0);
+      uint8_t frame[64] = {};
+      EXPECT_EQ(r.Convert(frame, frame), 0);
+    }
+    CCovRGBYV12Resize fresh;
+    EXPECT_EQ(fresh.Init(&src2, &dst2, 0), c.result);
+  }
+}
+
+// A width or a height below 1 on either side: Init fails and leaves the scalers as they were;
+// Convert then touches neither frame.
+TEST(FrameResizer, SizesBelowOneAreRefused) {
+  Rng rng(12);
+  const _VIFHead cases[][2] = {
+      {Head(VIF_YV12, 1, -2147483644), Head(VIF_YV12, 32, 32)},
+      {Head(VIF_YV12, 32, 32), Head(VIF_YV12, 1, -2147483644)},
+      {Head(VIF_YV12, 0, 32), Head(VIF_YV12, 32, 32)},
+      {Head(VIF_RGB24, 32, 0), Head(VIF_RGB24, 32, 32)},
+      {Head(VIF_RGB24, 32, 32), Head(VIF_RGB24, 0, 32)},
+      {Head(VIF_RGB32, 32, 32), Head(VIF_RGB32, 32, 0)},
+      {Head(VIF_RGB32, -1, -1), Head(VIF_RGB32, 32, 32)},
+      {Head(VIF_RGB24, INT32_MIN, 1), Head(VIF_RGB24, 32, 32)},
+      {Head(VIF_YV12, 32, 32), Head(VIF_YV12, 32, INT32_MIN)},
+  };
+  const int bytes = 32 * 32 * 4;
+  GuardedImage in(1, bytes, bytes, rng), out(1, bytes, bytes, rng);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c[0].nWidth << "x" << c[0].nHeight << " -> "
+                                      << c[1].nWidth << "x" << c[1].nHeight);
+    _VIFHead src = c[0], dst = c[1];
+    CCovRGBYV12Resize fresh;
+    EXPECT_EQ(fresh.Init(&src, &dst, 0), 0);
+    EXPECT_EQ(fresh.m_pScale[0]->m_pBuffer, nullptr);
+    EXPECT_EQ(fresh.Convert(in.data(), out.data()), 0);
+
+    CCovRGBYV12Resize r;
+    _VIFHead good = Head(src.nFormat, 16, 16);
+    ASSERT_EQ(r.Init(&good, &good, 0), 1);
+    Mark(r);
+    EXPECT_EQ(r.Init(&src, &dst, 0), 0);
+    EXPECT_EQ(r.m_bReady, 0);
+    EXPECT_FALSE(Rebuilt(r));
+    EXPECT_EQ(r.Convert(in.data(), out.data()), 0);
+  }
+  EXPECT_TRUE(in.Matches());
+  EXPECT_TRUE(out.Matches());
+}
+
+// Every size from 1 to 4 each way on both sides: a configuration Init accepts is served whole
+// (every byte of the destination frame, Convert returns 1), and the only ones refused are YV12
+// sources whose chroma planes are empty (one pixel wide or high) for a destination whose
+// chroma planes are not.
+TEST(FrameResizer, AcceptedSmallFramesAreServedWhole) {
+  Rng rng(13);
+  for (int format : {VIF_RGB24, VIF_RGB32, VIF_YV12}) {
+    for (int n = 0; n < 256; ++n) {
+      const int sw = 1 + n % 4, sh = 1 + n / 4 % 4, dw = 1 + n / 16 % 4, dh = 1 + n / 64;
+      const bool refused = format == VIF_YV12 && (sw < 2 || sh < 2) && dw >= 2 && dh >= 2;
+      if (!refused) {
+        CheckFrame(format, sw, sh, dw, dh, rng);
+        continue;
+      }
+      SCOPED_TRACE(::testing::Message() << sw << "x" << sh << " -> " << dw << "x" << dh);
+      const int srcBytes = int(FrameBytes(format, sw, sh)), dstBytes = int(FrameBytes(format, dw, dh));
+      GuardedImage in(1, srcBytes, srcBytes, rng), out(1, dstBytes, dstBytes, rng);
+      CCovRGBYV12Resize r;
+      _VIFHead from = Head(format, sw, sh), to = Head(format, dw, dh);
+      EXPECT_EQ(r.Init(&from, &to, 0), 0);
+      EXPECT_EQ(r.Convert(in.data(), out.data()), 0);
+      EXPECT_TRUE(out.Matches());
+    }
+  }
+}
+
 TEST(FrameResizer, RejectedFormatThenAValidOneRebuilds) {
   TestRng rng(2);
   CCovRGBYV12Resize r;
@@ -720,10 +946,51 @@ TEST(FrameResizer, AssignmentGivesScalersOfItsOwn) {
     EXPECT_NE(b.m_pScale[0], a.m_pScale[0]);
     EXPECT_NE(b.m_pScale[1]->m_pBuffer, a.m_pScale[1]->m_pBuffer);
     EXPECT_EQ(b.m_nInitParam, 5);
-    b = b;  // NOLINT: self-assignment is harmless
+    const CCovRGBYV12Resize& self = b;
+    b = self;  // self-assignment is harmless
   }  // a and its scalers are gone; b's stay
   ASSERT_EQ(b.Convert(src.data(), fromB.data()), 1);
   EXPECT_EQ(fromA, fromB);
+}
+
+TEST(FrameResizer, CopyConstructionInAGrowingVector) {
+  Rng rng(15);
+  const Yv12Layout s = LayoutOf(48, 36);
+  std::vector<uint8_t> src(s.size);
+  for (auto& b : src) b = static_cast<uint8_t>(rng());
+  std::vector<CCovRGBYV12Resize> resizers;
+  for (int i = 0; i < 9; ++i) {
+    resizers.emplace_back();
+    _VIFHead from = Head(VIF_YV12, 48, 36), to = Head(VIF_YV12, 16 + 8 * i, 8 + 8 * i);
+    if (i % 3 != 2) {
+      ASSERT_EQ(resizers.back().Init(&from, &to, i), 1);
+    }
+  }
+  const CCovRGBYV12Resize copy(resizers[0]);
+  resizers.push_back(copy);
+  for (size_t i = 0; i < resizers.size(); ++i) {
+    SCOPED_TRACE(i);
+    CCovRGBYV12Resize& r = resizers[i];
+    for (size_t j = 0; j < i; ++j) {
+      EXPECT_NE(r.m_pScale[0], resizers[j].m_pScale[0]);
+      EXPECT_NE(r.m_pScale[1], resizers[j].m_pScale[1]);
+    }
+    if (i % 3 == 2 && i < 9) {
+      EXPECT_EQ(r.m_bReady, 0);
+      EXPECT_EQ(r.m_pScale[0]->m_pBuffer, nullptr);
+      continue;
+    }
+    const int k = i < 9 ? int(i) : 0;
+    const Yv12Layout d = LayoutOf(16 + 8 * k, 8 + 8 * k);
+    CCovRGBYV12Resize fresh;
+    _VIFHead from = Head(VIF_YV12, 48, 36), to = Head(VIF_YV12, 16 + 8 * k, 8 + 8 * k);
+    ASSERT_EQ(fresh.Init(&from, &to, 0), 1);
+    std::vector<uint8_t> expected(d.size), got(d.size);
+    ASSERT_EQ(fresh.Convert(src.data(), expected.data()), 1);
+    ASSERT_EQ(r.Convert(src.data(), got.data()), 1);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(r.m_nInitParam, k);
+  }
 }
 
 }  // namespace

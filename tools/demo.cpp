@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "png_write.h"
+#include "contact_sheet.h"
+#include "png_io.h"
 
 namespace pimconv::tool {
 
@@ -47,19 +48,31 @@ int RunDemo(const std::string& outDir) {
     std::fprintf(stderr, "pimconv: %s\n", error.c_str());
     return 1;
   }
+  ContactSheet sheet;
+  if (!sheet.Add("source", source, error)) {
+    std::fprintf(stderr, "pimconv: %s\n", error.c_str());
+    return 1;
+  }
   std::printf("test picture %dx%d -> %s\n\n", source.width, source.height, outDir.c_str());
   std::printf("%-34s %12s %10s  %s\n", "converter", "us/frame", "checksum", "note");
   for (const DemoStep& step : Steps()) {
     Timer timer;
     const DemoResult result = step.run(source, timer);
     const double us = timer.MicrosecondsPerCall();
-    if (!WritePng(outDir + "/" + step.name + ".png", result.picture, error)) {
+    if (!WritePng(outDir + "/" + step.name + ".png", result.picture, error) ||
+        !sheet.Add(step.name, result.picture, error)) {
       std::fprintf(stderr, "pimconv: %s\n", error.c_str());
       return 1;
     }
     std::printf("%-34s %12.1f %08x  %s\n", step.name.c_str(), us, Checksum(result.picture.bytes),
                 result.note.c_str());
   }
+  const std::string sheetPath = outDir + "/contact-sheet.png";
+  if (!WritePng(sheetPath, sheet.Render(), error)) {
+    std::fprintf(stderr, "pimconv: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("\nevery result side by side: %s\n", sheetPath.c_str());
   return 0;
 }
 

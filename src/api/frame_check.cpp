@@ -2,6 +2,7 @@
 #include "api/frame_check.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "pimconv.h"
 
@@ -67,7 +68,12 @@ pimconv_status CheckFrame(const pimconv_frame* frame) {
 }  // namespace pimconv::api
 
 extern "C" const char* PIMCONV_CALL pimconv_status_text(pimconv_status status) {
-  switch (status) {
+  // A C caller may pass any int; read as an enum value, one outside the enumerators' range
+  // would be undefined in C++, so the bytes are read as the int they are.
+  int code;
+  static_assert(sizeof code == sizeof status, "pimconv_status is an int");
+  std::memcpy(&code, &status, sizeof code);
+  switch (code) {
     case PIMCONV_OK: return "success";
     case PIMCONV_ERR_ARGUMENT: return "null pointer or unknown format";
     case PIMCONV_ERR_SIZE: return "width or height below 1, sizes that differ, or a frame too large";

@@ -37,16 +37,44 @@ bool Rebuild(CNewScale& scaler, const CCovRGBYV12Resize::Size& src,
                    static_cast<unsigned>(bpp), Sizes::kExact);
 }
 
-void SetPlane(CCovRGBYV12Resize& r, int plane, int32_t bpp, const _VIFHead& src,
-              const _VIFHead& dst) {
-  const int32_t div = plane == 0 ? 1 : 2;
-  const CCovRGBYV12Resize::Size s{src.nWidth / div, src.nHeight / div};
-  const CCovRGBYV12Resize::Size d{dst.nWidth / div, dst.nHeight / div};
+void SetPlane(CCovRGBYV12Resize& r, int plane, int32_t bpp, const CCovRGBYV12Resize::Size& s,
+              const CCovRGBYV12Resize::Size& d) {
   r.m_nSrcStride[plane] = Times(bpp, s.width);
   r.m_nDstStride[plane] = Times(bpp, d.width);
   r.m_SrcSize[plane] = s;
   r.m_DstSize[plane] = d;
   r.m_SrcRect[plane] = {0, 0, s.width, s.height};
+}
+
+// The planes of a frame pair: the packed frame alone, or the luma plane and the chroma planes.
+struct Planes {
+  int count;
+  CCovRGBYV12Resize::Size src[2], dst[2];
+};
+
+Planes PlanesOf(int32_t format, const _VIFHead& src, const _VIFHead& dst) {
+  const CCovRGBYV12Resize::Size s{src.nWidth, src.nHeight}, d{dst.nWidth, dst.nHeight};
+  if (format != VIF_YV12) return {1, {s, {}}, {d, {}}};
+  return {2, {s, {s.width / 2, s.height / 2}}, {d, {d.width / 2, d.height / 2}}};
+}
+
+bool Empty(const CCovRGBYV12Resize::Size& s) { return s.width < 1 || s.height < 1; }
+
+// Frames of at least one pixel each way, and every destination plane with pixels has a source
+// plane to sample (a YV12 frame one pixel wide or high has empty chroma planes).
+bool Servable(const Planes& p) {
+  if (Empty(p.src[0]) || Empty(p.dst[0])) return false;
+  return p.count == 1 || Empty(p.dst[1]) || !Empty(p.src[1]);
+}
+
+// The scaler holds a work buffer laid out for exactly these sizes.
+bool ConfiguredFor(const CNewScale* s, const CCovRGBYV12Resize::Size& src,
+                   const CCovRGBYV12Resize::Size& dst, int32_t bpp) {
+  return s != nullptr && s->m_pBuffer != nullptr && s->m_nBpp == static_cast<uint32_t>(bpp) &&
+         s->m_nSrcWidth == static_cast<uint32_t>(src.width) &&
+         s->m_nSrcHeight == static_cast<uint32_t>(src.height) &&
+         s->m_nDstWidth == static_cast<uint32_t>(dst.width) &&
+         s->m_nDstHeight == static_cast<uint32_t>(dst.height);
 }
 
 // Offset of a YV12 frame's chroma plane: width × height for the first, width × height × 5 / 4
@@ -109,19 +137,21 @@ int CCovRGBYV12Resize::Init(_VIFHead* src, _VIFHead* dst, int param) {
   m_nDstPixels = Times(dst->nWidth, dst->nHeight);
   const int32_t format = src->nFormat;
   const int32_t bpp = BytesPerPixel(format);
+  const Planes planes = PlanesOf(format, *src, *dst);
+  // The scalers are kept only when they are configured for exactly these planes: the pixel
+  // counts alone wrap in 32 bits and cannot tell 320x240 -> 240x320 from 320x240 -> 320x240.
   // An earlier Init that failed (m_bReady 0) left nothing to keep.
   m_bRebuild = !(m_bReady == 1 && bpp != 0 && format == m_nLastFormat &&
-                 m_nSrcPixels == m_nLastSrcPixels && m_nDstPixels == m_nLastDstPixels &&
-                 src->nWidth == m_SrcSize[0].width && dst->nWidth == m_DstSize[0].width);
+                 ConfiguredFor(m_pScale[0], planes.src[0], planes.dst[0], bpp) &&
+                 (planes.count == 1 || ConfiguredFor(m_pScale[1], planes.src[1], planes.dst[1], 1)));
   m_nLastFormat = format;
   m_nLastSrcPixels = m_nSrcPixels;
   m_nLastDstPixels = m_nDstPixels;
   m_bReady = 0;
   m_nBpp = 0;
-  if (bpp == 0) return 0;
+  if (bpp == 0 || !Servable(planes)) return 0;
 
-  if (format == VIF_YV12) SetPlane(*this, 1, bpp, *src, *dst);
-  SetPlane(*this, 0, bpp, *src, *dst);
+  for (int p = 0; p < planes.count; ++p) SetPlane(*this, p, bpp, planes.src[p], planes.dst[p]);
   m_dXScale = static_cast<double>(dst->nWidth) / static_cast<double>(src->nWidth);
   m_dYScale = static_cast<double>(dst->nHeight) / static_cast<double>(src->nHeight);
   if (m_pScale[0] == nullptr || (format == VIF_YV12 && m_pScale[1] == nullptr)) return 0;

@@ -1,4 +1,5 @@
 // CNewScale set-up: the position and weight tables, the work buffer, copies and tear-down.
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,49 @@ uint64_t Product(std::initializer_list<uint64_t> factors) {
 float ToFloat(double v) {
   volatile float f = static_cast<float>(v);
   return f;
+}
+
+// While it lives, floating-point arithmetic rounds to nearest in double precision, as Init's
+// ratios and positions are defined, whatever the caller had set: a host may run with another
+// rounding mode or, on x87, at 24-bit precision (as Direct3D 9 sets it). The caller's settings
+// come back when the object goes. The file is built with -frounding-math, so that the compiler
+// assumes no rounding mode of its own; values read through Fenced() are not computed with
+// before the settings are in place.
+class RoundToNearestInDouble {
+ public:
+#if defined(__i386__) && defined(__GNUC__)
+  // 32-bit x86 does its floating-point arithmetic on the x87 unit alone: its environment is
+  // saved whole (control, status and the rest), then the control word is set to 53-bit
+  // precision (bits 8-9), rounding to nearest (bits 10-11) and every exception masked, as
+  // a ratio of a zero size divides by zero.
+  RoundToNearestInDouble() {
+    __asm__ volatile("fnstenv %0" : "=m"(saved_) : : "memory");
+    const uint16_t control = static_cast<uint16_t>((saved_[0] & ~0x0F00u) | 0x0200u | 0x003Fu);
+    __asm__ volatile("fldcw %0" : : "m"(control) : "memory");
+  }
+  ~RoundToNearestInDouble() { __asm__ volatile("fldenv %0" : : "m"(saved_) : "memory"); }
+#else
+  RoundToNearestInDouble() {
+    std::feholdexcept(&saved_);
+    std::fesetround(FE_TONEAREST);
+  }
+  ~RoundToNearestInDouble() { std::fesetenv(&saved_); }
+#endif
+  RoundToNearestInDouble(const RoundToNearestInDouble&) = delete;
+  RoundToNearestInDouble& operator=(const RoundToNearestInDouble&) = delete;
+
+ private:
+#if defined(__i386__) && defined(__GNUC__)
+  uint32_t saved_[7];  // the 28-byte x87 environment; the control word comes first
+#else
+  std::fenv_t saved_;
+#endif
+};
+
+// `v` as read after every earlier side effect (the settings above).
+unsigned Fenced(unsigned v) {
+  volatile unsigned copy = v;
+  return copy;
 }
 
 // Position i × ratio in double precision (exact for a float ratio), first tap k = the position
@@ -76,8 +120,9 @@ bool Configure(CNewScale& s, unsigned srcWidth, unsigned srcHeight, unsigned dst
   s.m_nBpp = bpp & 7u;
   if (s.m_nBpp != 1 && s.m_nBpp != 3 && s.m_nBpp != 4) return false;
 
-  s.m_fYRatio = ToFloat(static_cast<double>(srcHeight) / static_cast<double>(dstHeight));
-  s.m_fXRatio = ToFloat(static_cast<double>(srcWidth) / static_cast<double>(dstWidth));
+  const RoundToNearestInDouble arithmetic;
+  s.m_fYRatio = ToFloat(static_cast<double>(Fenced(srcHeight)) / Fenced(dstHeight));
+  s.m_fXRatio = ToFloat(static_cast<double>(Fenced(srcWidth)) / Fenced(dstWidth));
 
   // The areas are sized from the sizes as passed, so each covers its use at the stored sizes.
   const uint64_t padded = Product({uint64_t{srcHeight} + 3, srcWidth, s.m_nBpp});

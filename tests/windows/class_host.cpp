@@ -6,6 +6,8 @@
 // Usage: class_host PATH_TO_DLL
 #include <windows.h>
 
+#include <float.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -109,6 +111,67 @@ void CheckScaler() {
   At<Destroy>(125)(b);
 }
 
+// The tables and ratios a CNewScale of the DLL holds after Init with these sizes.
+std::vector<uint8_t> TablesAfterInit(unsigned sw, unsigned sh, unsigned dw, unsigned dh) {
+  alignas(8) unsigned char s[52];
+  At<Construct>(123)(s);
+  std::vector<uint8_t> tables;
+  if (At<ScaleInit>(130)(s, sw, sh, dw, dh, 1)) {
+    const unsigned char* p[4];
+    std::memcpy(p, s + 8, sizeof p);  // m_pYWeight, m_pYIndex, m_pXWeight, m_pXIndex
+    // Weight entries: w0 and w1, then two slots that are never written.
+    for (unsigned i = 0; i < dh; ++i) tables.insert(tables.end(), p[0] + 8 * i, p[0] + 8 * i + 4);
+    tables.insert(tables.end(), p[1], p[1] + 4 * dh);
+    for (unsigned i = 0; i < dw; ++i) tables.insert(tables.end(), p[2] + 8 * i, p[2] + 8 * i + 4);
+    tables.insert(tables.end(), p[3], p[3] + 4 * dw);
+    tables.insert(tables.end(), s + 44, s + 52);  // the two ratios
+  }
+  At<Destroy>(125)(s);
+  return tables;
+}
+
+// Init gives the same tables under every x87 precision and rounding setting a host may have
+// made, and leaves that setting as it was.
+void CheckFloatingPointSettings() {
+  struct Geometry {
+    unsigned sw, sh, dw, dh;
+  };
+  std::vector<Geometry> geometries = {{720, 576, 1366, 768}, {1366, 768, 720, 576},
+                                      {640, 480, 480, 360}, {1920, 1080, 1366, 768}};
+  uint32_t seed = 9;
+  for (int n = 0; n < 60; ++n) {
+    unsigned v[4];
+    for (unsigned& x : v) {
+      seed = seed * 1664525u + 1013904223u;
+      x = 1 + (seed >> 8) % 1500;
+    }
+    geometries.push_back({v[0], v[1], v[2], v[3]});
+  }
+  std::vector<std::vector<uint8_t>> reference;
+  for (const Geometry& g : geometries) reference.push_back(TablesAfterInit(g.sw, g.sh, g.dw, g.dh));
+  const unsigned initial = _controlfp(0, 0);
+  const unsigned precisions[] = {_PC_24, _PC_53, _PC_64};
+  const unsigned roundings[] = {_RC_NEAR, _RC_DOWN, _RC_UP, _RC_CHOP};
+  for (unsigned pc : precisions) {
+    for (unsigned rc : roundings) {
+      _controlfp(pc | rc, _MCW_PC | _MCW_RC);
+      const unsigned before = _controlfp(0, 0);
+      int differing = 0;
+      for (size_t i = 0; i < geometries.size(); ++i) {
+        const Geometry& g = geometries[i];
+        if (TablesAfterInit(g.sw, g.sh, g.dw, g.dh) != reference[i]) ++differing;
+      }
+      if (differing != 0 || _controlfp(0, 0) != before) {
+        std::fprintf(stderr, "precision %#x rounding %#x: %d of %zu geometries differ, control %#x -> %#x\n",
+                     pc, rc, differing, geometries.size(), before, _controlfp(0, 0));
+      }
+      Check(differing == 0, "CNewScale::Init tables under the host's x87 precision and rounding");
+      Check(_controlfp(0, 0) == before, "CNewScale::Init leaves the host's settings as they were");
+    }
+  }
+  _controlfp(initial, _MCW_PC | _MCW_RC);
+}
+
 void CheckResizer() {
   alignas(8) unsigned char r[144], copy[144];
   Check(At<Construct>(122)(r) == r, "CCovRGBYV12Resize constructor returns its object");
@@ -153,6 +216,7 @@ int main(int argc, char** argv) {
   if (g_failures == 0) {
     CheckScaler();
     CheckResizer();
+    CheckFloatingPointSettings();
   }
   if (g_failures == 0) std::printf("15 members bound by name, objects made and used through them\n");
   return g_failures == 0 ? 0 : 1;
