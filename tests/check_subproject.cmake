@@ -1,12 +1,7 @@
 # Configures, builds and runs the host project of subproject_host/, which builds this source tree
 # with add_subdirectory.
 file(REMOVE_RECURSE ${WORK})
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "failed: ${ARGN}\n${out}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/check_run.cmake)
 run(${CMAKE_COMMAND} -S ${HOST} -B ${WORK} -G ${GENERATOR} -DPIMCONV_SOURCE=${SOURCE})
 run(${CMAKE_COMMAND} --build ${WORK})
 foreach(program host_shared host_static)

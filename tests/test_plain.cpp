@@ -99,7 +99,7 @@ TEST_P(WidestFrames, LastPixelsOfTheWidestRowAreConverted) {
   const WideCase& c = GetParam();
   const int32_t width = 2147483646;
   const size_t tail = 64, bpp = size_t(c.bytesPerPixel);
-  Rng rng(407);
+  TestRng rng(407);
   LongRow packed(bpp * width, bpp * tail, 0, rng);
   LongRow y(width, tail, 16, rng), u(width / 2, tail / 2, 128, rng), v(width / 2, tail / 2, 128, rng);
   ASSERT_TRUE(packed.ok() && y.ok() && u.ok() && v.ok());

@@ -271,7 +271,7 @@ std::vector<uint8_t> TablesOf(const CNewScale& s, unsigned dw, unsigned dh) {
 // Init's ratios and positions are those of round-to-nearest arithmetic whatever rounding mode
 // the caller has set, and the caller's mode is still set afterwards.
 TEST(ScalerSetup, TablesDoNotDependOnTheCallersRoundingMode) {
-  Rng rng(16);
+  TestRng rng(16);
   struct Geometry {
     unsigned sw, sh, dw, dh;
   };
@@ -357,7 +357,7 @@ TEST(ScalerCopy, AssignmentGivesAnIndependentBufferWithTheSameLayout) {
 // Copy construction (a growing vector copies its elements to new storage and destroys the old
 // ones): every copy owns a buffer of its own and scales as the original does.
 TEST(ScalerCopy, CopyConstructionInAGrowingVector) {
-  Rng rng(14);
+  TestRng rng(14);
   std::vector<uint8_t> src(24 * 20 * 3);
   for (auto& b : src) b = static_cast<uint8_t>(rng());
   std::vector<CNewScale> scalers;
@@ -767,7 +767,7 @@ TEST(FrameResizer, SecondInitIsServedByScalersOfExactlyItsSizes) {
 // A width or a height below 1 on either side: Init fails and leaves the scalers as they were;
 // Convert then touches neither frame.
 TEST(FrameResizer, SizesBelowOneAreRefused) {
-  Rng rng(12);
+  TestRng rng(12);
   const _VIFHead cases[][2] = {
       {Head(VIF_YV12, 1, -2147483644), Head(VIF_YV12, 32, 32)},
       {Head(VIF_YV12, 32, 32), Head(VIF_YV12, 1, -2147483644)},
@@ -808,7 +808,7 @@ TEST(FrameResizer, SizesBelowOneAreRefused) {
 // sources whose chroma planes are empty (one pixel wide or high) for a destination whose
 // chroma planes are not.
 TEST(FrameResizer, AcceptedSmallFramesAreServedWhole) {
-  Rng rng(13);
+  TestRng rng(13);
   for (int format : {VIF_RGB24, VIF_RGB32, VIF_YV12}) {
     for (int n = 0; n < 256; ++n) {
       const int sw = 1 + n % 4, sh = 1 + n / 4 % 4, dw = 1 + n / 16 % 4, dh = 1 + n / 64;
@@ -954,7 +954,7 @@ TEST(FrameResizer, AssignmentGivesScalersOfItsOwn) {
 }
 
 TEST(FrameResizer, CopyConstructionInAGrowingVector) {
-  Rng rng(15);
+  TestRng rng(15);
   const Yv12Layout s = LayoutOf(48, 36);
   std::vector<uint8_t> src(s.size);
   for (auto& b : src) b = static_cast<uint8_t>(rng());
