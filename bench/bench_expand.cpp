@@ -1,4 +1,5 @@
-// The RGB expanders, with libyuv's RGB24ToARGB, RGB565ToARGB and ARGB1555ToARGB beside them.
+// The RGB expanders, with libyuv's RGB24ToARGB, RGB565ToARGB and ARGB1555ToARGB (as it chooses,
+// and held to SSSE3), swscale on one thread and a memcpy of the same traffic beside them.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,6 +10,9 @@
 #if defined(PIMCONV_HAVE_LIBYUV)
 #include <libyuv.h>
 #endif
+#if defined(PIMCONV_HAVE_SWSCALE)
+#include <libavutil/pixfmt.h>
+#endif
 
 namespace pimconv::bench {
 namespace {
@@ -17,6 +21,7 @@ struct Expander {
   const char* name;
   int srcBytes;
   void (*ours)(const uint8_t*, uint8_t*, int, int, int);
+  int swsSource;  // swscale's format of the source
   const char* peerName;
 #if defined(PIMCONV_HAVE_LIBYUV)
   int (*peer)(const uint8_t*, int, uint8_t*, int, int, int);
@@ -33,10 +38,16 @@ void Rgb24(const uint8_t* s, uint8_t* d, int w, int h, int) { CovRGB24ToRGB32(s,
 #define PEER(fn)
 #endif
 
+#if defined(PIMCONV_HAVE_SWSCALE)
+#define SWS(fmt) AV_PIX_FMT_##fmt
+#else
+#define SWS(fmt) 0
+#endif
+
 const Expander kExpanders[] = {
-    {"CovRGB555ToRGB32", 2, Rgb555, "ARGB1555ToARGB" PEER(ARGB1555ToARGB)},
-    {"CovRGB565ToRGB32", 2, Rgb565, "RGB565ToARGB" PEER(RGB565ToARGB)},
-    {"CovRGB24ToRGB32", 3, Rgb24, "RGB24ToARGB" PEER(RGB24ToARGB)},
+    {"CovRGB555ToRGB32", 2, Rgb555, SWS(RGB555LE), "ARGB1555ToARGB" PEER(ARGB1555ToARGB)},
+    {"CovRGB565ToRGB32", 2, Rgb565, SWS(RGB565LE), "RGB565ToARGB" PEER(RGB565ToARGB)},
+    {"CovRGB24ToRGB32", 3, Rgb24, SWS(BGR24), "RGB24ToARGB" PEER(RGB24ToARGB)},
 };
 
 struct Buffers {
@@ -52,16 +63,20 @@ const bool kRegistered = [] {
                    int64_t(w) * h * (e.srcBytes + 4)};
     });
 #if defined(PIMCONV_HAVE_LIBYUV)
-    RegisterFrameBenchmark(std::string(e.name) + "@libyuv:" + e.peerName, [e](int w, int h) {
+    RegisterLibyuv(e.name, e.peerName, [e](int w, int h) {
       auto b = std::make_shared<Buffers>(Buffers{RandomBytes(size_t(w) * h * e.srcBytes),
                                                  std::vector<uint8_t>(size_t(w) * h * 4)});
       return Timed{[b, e, w, h] { e.peer(b->src.data(), w * e.srcBytes, b->dst.data(), w * 4, w, h); },
                    int64_t(w) * h * (e.srcBytes + 4)};
     });
 #endif
+    RegisterSwscale(e.name, e.swsSource, SWS(BGRA));
+    RegisterMemcpy(e.name, e.srcBytes + 4);
   }
   return true;
 }();
+
+#undef SWS
 
 }  // namespace
 }  // namespace pimconv::bench

@@ -16,6 +16,10 @@ void RegisterSizedBenchmark(const std::string& name, FrameSize size, Setup setup
   const std::string full = name + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
   benchmark::RegisterBenchmark(full.c_str(), [setup, size](benchmark::State& state) {
     const Timed timed = setup(size.width, size.height);
+    if (!timed.step) {
+      state.SkipWithError("set-up failed");
+      return;
+    }
     for (auto _ : state) {
       timed.step();
       benchmark::ClobberMemory();

@@ -1,6 +1,8 @@
-// The plain converters between packed RGB and YV12, with libyuv's closest I420 converters beside
-// them. libyuv names 32-bit layouts by the word read little-endian, so its BGRA is our ARGB (X, R,
-// G, B in memory), its ABGR our RGBA and its RGBA our ABGR.
+// The converters between YV12 and the other packed RGB layouts (three 32-bit byte orders, RGB555,
+// RGB565), with libyuv's closest I420 converters (as it chooses, and held to SSSE3), swscale on
+// one thread and a memcpy of the same traffic beside them. libyuv names 32-bit layouts by the word
+// read little-endian, so its BGRA is our ARGB (X, R, G, B in memory), its ABGR our RGBA and its
+// RGBA our ABGR; swscale names them by memory order.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +14,9 @@
 
 #if defined(PIMCONV_HAVE_LIBYUV)
 #include <libyuv.h>
+#endif
+#if defined(PIMCONV_HAVE_SWSCALE)
+#include <libavutil/pixfmt.h>
 #endif
 
 namespace pimconv::bench {
@@ -30,6 +35,7 @@ struct Converter {
   Ours ours;
   const char* peerName;
   Peer peer;
+  int swsPacked;  // swscale's format of the packed side
 };
 
 #if defined(PIMCONV_HAVE_LIBYUV)
@@ -38,20 +44,26 @@ struct Converter {
 #define PEER(fn) #fn, nullptr
 #endif
 
+#if defined(PIMCONV_HAVE_SWSCALE)
+#define SWS(fmt) AV_PIX_FMT_##fmt
+#else
+#define SWS(fmt) 0
+#endif
+
 const Converter<PimConvToYv12Fn, PeerToI420Fn> kToYv12[] = {
-    {"CovARGBToYV12", 4, CovARGBToYV12, PEER(BGRAToI420)},
-    {"CovRGBAToYV12", 4, CovRGBAToYV12, PEER(ABGRToI420)},
-    {"CovABGRToYV12", 4, CovABGRToYV12, PEER(RGBAToI420)},
-    {"CovRGB555ToYV12", 2, CovRGB555ToYV12, PEER(ARGB1555ToI420)},
-    {"CovRGB565ToYV12", 2, CovRGB565ToYV12, PEER(RGB565ToI420)},
+    {"CovARGBToYV12", 4, CovARGBToYV12, PEER(BGRAToI420), SWS(ARGB)},
+    {"CovRGBAToYV12", 4, CovRGBAToYV12, PEER(ABGRToI420), SWS(RGBA)},
+    {"CovABGRToYV12", 4, CovABGRToYV12, PEER(RGBAToI420), SWS(ABGR)},
+    {"CovRGB555ToYV12", 2, CovRGB555ToYV12, PEER(ARGB1555ToI420), SWS(RGB555LE)},
+    {"CovRGB565ToYV12", 2, CovRGB565ToYV12, PEER(RGB565ToI420), SWS(RGB565LE)},
 };
 
 const Converter<PimConvFromYv12Fn, PeerFromI420Fn> kFromYv12[] = {
-    {"CovYV12ToARGB", 4, CovYV12ToARGB, PEER(I420ToBGRA)},
-    {"CovYV12ToRGBA", 4, CovYV12ToRGBA, PEER(I420ToABGR)},
-    {"CovYV12ToABGR", 4, CovYV12ToABGR, PEER(I420ToRGBA)},
-    {"CovYV12ToRGB555", 2, CovYV12ToRGB555, PEER(I420ToARGB1555)},
-    {"CovYV12ToRGB565", 2, CovYV12ToRGB565, PEER(I420ToRGB565)},
+    {"CovYV12ToARGB", 4, CovYV12ToARGB, PEER(I420ToBGRA), SWS(ARGB)},
+    {"CovYV12ToRGBA", 4, CovYV12ToRGBA, PEER(I420ToABGR), SWS(RGBA)},
+    {"CovYV12ToABGR", 4, CovYV12ToABGR, PEER(I420ToRGBA), SWS(ABGR)},
+    {"CovYV12ToRGB555", 2, CovYV12ToRGB555, PEER(I420ToARGB1555), SWS(RGB555LE)},
+    {"CovYV12ToRGB565", 2, CovYV12ToRGB565, PEER(I420ToRGB565), SWS(RGB565LE)},
 };
 
 #undef PEER
@@ -75,19 +87,20 @@ void Register(const C& c, CallPeer callPeer) {
     };
   };
   RegisterFrameBenchmark(c.name, setup(true));
-#if defined(PIMCONV_HAVE_LIBYUV)
-  RegisterFrameBenchmark(std::string(c.name) + "@libyuv:" + c.peerName, setup(false));
-#endif
+  RegisterLibyuv(c.name, c.peerName, setup(false));
+  RegisterMemcpy(c.name, c.packedBytes + 1.5);
 }
 
 const bool kRegistered = [] {
   for (const auto& c : kToYv12) {
+    RegisterSwscale(c.name, c.swsPacked, SWS(YUV420P));
     Register(c, [](PeerToI420Fn peer, PackedAndYv12& f) {
       peer(f.packed.data(), f.packedStride, f.y.data(), f.width, f.u.data(), f.width / 2,
            f.v.data(), f.width / 2, f.width, f.height);
     });
   }
   for (const auto& c : kFromYv12) {
+    RegisterSwscale(c.name, SWS(YUV420P), c.swsPacked);
     Register(c, [](PeerFromI420Fn peer, PackedAndYv12& f) {
       peer(f.y.data(), f.width, f.u.data(), f.width / 2, f.v.data(), f.width / 2, f.packed.data(),
            f.packedStride, f.width, f.height);
@@ -95,6 +108,8 @@ const bool kRegistered = [] {
   }
   return true;
 }();
+
+#undef SWS
 
 }  // namespace
 }  // namespace pimconv::bench

@@ -60,6 +60,23 @@ void RegisterSizedBenchmark(const std::string& name, FrameSize size, Setup setup
 // Registers `name` (and, with a peer tag, `name@tag`) at every frame size.
 void RegisterFrameBenchmark(const std::string& name, Setup setup);
 
+// A peer's run on a frame of the given size, for the peer registrations below; the setup
+// prepares the peer's buffers and returns the step.
+using PeerSetup = Setup;
+
+// libyuv twice beside `name`: as it chooses its code for this processor ("@libyuv:peerName")
+// and held to its SSSE3 code ("@libyuvSSSE3:peerName"); the flags are set before each timed loop.
+// Does nothing without libyuv.
+void RegisterLibyuv(const std::string& name, const std::string& peerName, PeerSetup setup);
+
+// A memcpy of the same traffic as one frame of `name` (half of the bytes read and written):
+// "@memcpy:SameTraffic". bytesPerPixel: the traffic of one pixel, read and written.
+void RegisterMemcpy(const std::string& name, double bytesPerPixel);
+
+// swscale (one thread) converting between two of its pixel formats (AVPixelFormat values) at the
+// same size: "@swscale:from>to". Does nothing without swscale.
+void RegisterSwscale(const std::string& name, int fromFormat, int toFormat);
+
 }  // namespace pimconv::bench
 
 #endif

@@ -9,7 +9,8 @@ packages=(cmake ninja-build g++ pkg-config libpng-dev libcli11-dev)
 if [ "${1:-all}" != "demo" ]; then
   packages+=(
     googletest libgtest-dev libbenchmark-dev
-    libyuv-dev
+    # The peers the benchmarks time beside ours.
+    libyuv-dev libswscale-dev libavutil-dev
     # The tool's end-to-end tests: their driver, and ffmpeg for streams to check against.
     python3 ffmpeg
     # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the native suite in a release build with warnings as
 # errors, again under AddressSanitizer (leak detection included) and UndefinedBehaviorSanitizer
-# built with GCC and again with clang, the fuzz targets for a bounded run, the 32-bit Windows
-# DLL with its suite cross-built and run under Wine, and the portable form cross-built for
-# 64-bit ARM Linux and run under qemu-user.
+# built with GCC and again with clang, the fuzz targets for a bounded run, the AVX2 form natively
+# where the processor has it, the 32-bit Windows DLL (MMX, and again SSE2) with its suite
+# cross-built and run under Wine, and the portable form cross-built for 64-bit ARM Linux and run
+# under qemu-user.
 # The benchmarks are built (not run) so that they keep compiling.
 #
 # Builds stay quiet: each stage's configure, build and test output goes to build-logs/STAGE.log
@@ -47,6 +48,12 @@ stage() {
 
 stage native-release build -DCMAKE_BUILD_TYPE=Release
 
+# The 256-bit lane form behind the exports, where this processor can run it.
+if grep -qw avx2 /proc/cpuinfo; then
+  stage native-avx2-release build-avx2 -DCMAKE_BUILD_TYPE=Release -DPIMCONV_SIMD=AVX2 \
+    -DPIMCONV_BUILD_BENCH=OFF -DPIMCONV_BUILD_TOOLS=OFF
+fi
+
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1" \
   stage native-asan-ubsan build-sanitize -DCMAKE_BUILD_TYPE=Debug \
   -DPIMCONV_SANITIZE=address,undefined -DPIMCONV_BUILD_BENCH=OFF
@@ -68,6 +75,9 @@ trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
 scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
 stage windows-dll-mmx-wine build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=Release
+# The DLL for hosts known to have SSE2.
+stage windows-dll-sse2-wine build-win-sse2 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DPIMCONV_SIMD=SSE2
 
 stage arm64-portable-qemu build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux.cmake \
   -DCMAKE_BUILD_TYPE=Release

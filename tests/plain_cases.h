@@ -1,5 +1,6 @@
-// The plain converters between packed RGB and YV12, each as a check of one call on guarded
-// buffers against its family's model; test_plain.cpp runs them all over the same sizes.
+// The plain (even-size) converters between packed RGB and YV12, through their exports and every
+// lane form's kernels, each as a check of one call on guarded buffers against its family's
+// model; test_plain.cpp runs them all over the same sizes.
 #ifndef PIMCONV_TESTS_PLAIN_CASES_H
 #define PIMCONV_TESTS_PLAIN_CASES_H
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,7 +21,8 @@ namespace pimconv::test {
 using PlainCheck = std::function<void(int32_t width, int32_t height, int32_t flip, Rng& rng)>;
 
 struct PlainCase {
-  const char* name;
+  std::string name;
+  std::string form;  // "exported", or the lane form whose kernel the case calls
   PlainCheck check;
 };
 
@@ -28,15 +31,34 @@ inline void PrintTo(const PlainCase& c, std::ostream* out) { *out << c.name; }
 std::vector<PlainCase> ToYv12Cases();
 std::vector<PlainCase> FromYv12Cases();
 
-// One case per format of a family, named after it.
-template <class Format, size_t N>
-std::vector<PlainCase> CasesOf(const Format (&formats)[N],
-                               void (*check)(const Format&, int32_t, int32_t, int32_t, Rng&)) {
+// One lane form's kernels of a family, in the order of the family's formats.
+template <class Args, size_t N>
+struct PlainForm {
+  std::string name;
+  void (*kernels[N])(const Args&);
+};
+
+// One case per format of a family through its export, then one per format and lane form. check
+// gets the kernel to call, or nullptr for the format's export.
+template <class Format, size_t N, class Args>
+std::vector<PlainCase> CasesOf(
+    const Format (&formats)[N], const std::vector<PlainForm<Args, N>>& forms,
+    void (*check)(const Format&, void (*)(const Args&), int32_t, int32_t, int32_t, Rng&)) {
   std::vector<PlainCase> cases;
   for (const Format& f : formats) {
-    cases.push_back({f.name, [&f, check](int32_t width, int32_t height, int32_t flip, Rng& rng) {
-                       check(f, width, height, flip, rng);
+    cases.push_back({f.name, "exported", [&f, check](int32_t width, int32_t height, int32_t flip, Rng& rng) {
+                       check(f, nullptr, width, height, flip, rng);
                      }});
+  }
+  for (const PlainForm<Args, N>& form : forms) {
+    for (size_t i = 0; i < N; ++i) {
+      const Format& f = formats[i];
+      void (*kernel)(const Args&) = form.kernels[i];
+      cases.push_back({std::string(f.name) + "_" + form.name, form.name,
+                       [&f, kernel, check](int32_t width, int32_t height, int32_t flip, Rng& rng) {
+                         check(f, kernel, width, height, flip, rng);
+                       }});
+    }
   }
   return cases;
 }
@@ -72,9 +94,16 @@ struct PlainBuffers {
     return flip != 0 ? height - 1 - r : r;
   }
 
-  // Calls a converter of either direction: both take the packed side, then the three planes.
-  template <class Converter>
-  void Convert(Converter convert, int32_t width, int32_t height, int32_t flip) {
+  // Calls a converter of either direction: both take the packed side, then the three planes;
+  // a kernel (not null) takes them as one argument block, an export as its ten arguments.
+  template <class Args, class Export>
+  void Convert(void (*kernel)(const Args&), Export convert, int32_t width, int32_t height,
+               int32_t flip) {
+    if (kernel != nullptr) {
+      kernel(Args{packed.Row(0), packed.stride(), y.data(), u.data(), v.data(), y.stride(),
+                  u.stride(), width, height, flip});
+      return;
+    }
     convert(packed.Row(0), packed.stride(), y.data(), u.data(), v.data(), y.stride(), u.stride(),
             width, height, flip);
   }

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "frame/converters.h"
 #include "pimconv.h"
 #include "simd/expand.h"
 #include "simd/vec128.h"
+#include "support/forms.h"
 #include "support/guarded.h"
 
 namespace pimconv::test {
@@ -51,48 +53,71 @@ INSTANTIATE_TEST_SUITE_P(
                       Rgb16Case{"565_white", CovRGB565ToRGB32, 0xFFFF, 0xF8, 0xFC, 0xF8}),
     ParamName());
 
+using Rgb16Fn = void (*)(const uint8_t*, uint8_t*, int32_t, int32_t);
+
 struct Rgb16Format {
   const char* name;
-  void (*convert)(const uint8_t*, uint8_t*, int32_t, int32_t);
   int redShift, greenShift, greenMask;
 };
 
-const Rgb16Format kRgb16Formats[] = {{"RGB555", CovRGB555ToRGB32, 7, 2, 0xF8},
-                                     {"RGB565", CovRGB565ToRGB32, 8, 3, 0xFC}};
+const Rgb16Format kRgb16Formats[] = {{"RGB555", 7, 2, 0xF8}, {"RGB565", 8, 3, 0xFC}};
 
-// Converts a run of `pixels` words (the product the converter should form) and checks every
-// destination byte, with nothing touched past the run.
-void CheckRun(const Rgb16Format& f, int32_t width, int32_t height, int pixels, Rng& rng) {
-  SCOPED_TRACE(::testing::Message() << f.name << " " << width << "x" << height);
-  const int room = pixels > 0 ? pixels : 4;
-  GuardedImage src(1, 2 * room, 2 * room, rng);
-  GuardedImage dst(1, 4 * room, 4 * room, rng);
-  for (int i = 0; i < pixels; ++i) {
-    const unsigned p = src.Row(0)[2 * i] | (src.Row(0)[2 * i + 1] << 8);
-    dst.Expect(0, 4 * i + 0) = static_cast<uint8_t>((p & 0x1F) << 3);
-    dst.Expect(0, 4 * i + 1) = static_cast<uint8_t>((p >> f.greenShift) & f.greenMask);
-    dst.Expect(0, 4 * i + 2) = static_cast<uint8_t>((p >> f.redShift) & 0xF8);
-    dst.Expect(0, 4 * i + 3) = 0;
-  }
-  f.convert(src.data(), dst.data(), width, height);
-  EXPECT_TRUE(src.Matches());
-  EXPECT_TRUE(dst.Matches());
+// One lane form's two expanders (or the exported ones), in the order of kRgb16Formats.
+struct Rgb16Form {
+  std::string name;
+  Rgb16Fn convert[2];
+};
+void PrintTo(const Rgb16Form& f, std::ostream* out) { *out << f.name; }
+
+std::vector<Rgb16Form> Rgb16Forms() {
+  std::vector<Rgb16Form> forms = {{"exported", {CovRGB555ToRGB32, CovRGB565ToRGB32}}};
+#define PIMCONV_FORM(Form) \
+  forms.push_back({#Form, {&simd::Rgb555ToRgb32<simd::Form>, &simd::Rgb565ToRgb32<simd::Form>}});
+  PIMCONV_TEST_FORMS(PIMCONV_FORM)
+#undef PIMCONV_FORM
+  return forms;
 }
 
-TEST(Rgb16Expanders, RandomRunsOnGuardedBuffers) {
+class Rgb16Expanders : public ::testing::TestWithParam<Rgb16Form> {
+ protected:
+  void SetUp() override { PIMCONV_SKIP_UNLESS_FORM_RUNS(GetParam().name); }
+
+  // Converts a run of `pixels` words (the product the converter should form) and checks every
+  // destination byte, with nothing touched past the run.
+  void CheckRun(int format, int32_t width, int32_t height, int pixels, Rng& rng) {
+    const Rgb16Format& f = kRgb16Formats[format];
+    SCOPED_TRACE(::testing::Message() << f.name << " " << width << "x" << height);
+    const int room = pixels > 0 ? pixels : 4;
+    GuardedImage src(1, 2 * room, 2 * room, rng);
+    GuardedImage dst(1, 4 * room, 4 * room, rng);
+    for (int i = 0; i < pixels; ++i) {
+      const unsigned p = src.Row(0)[2 * i] | (src.Row(0)[2 * i + 1] << 8);
+      dst.Expect(0, 4 * i + 0) = static_cast<uint8_t>((p & 0x1F) << 3);
+      dst.Expect(0, 4 * i + 1) = static_cast<uint8_t>((p >> f.greenShift) & f.greenMask);
+      dst.Expect(0, 4 * i + 2) = static_cast<uint8_t>((p >> f.redShift) & 0xF8);
+      dst.Expect(0, 4 * i + 3) = 0;
+    }
+    GetParam().convert[format](src.data(), dst.data(), width, height);
+    EXPECT_TRUE(src.Matches());
+    EXPECT_TRUE(dst.Matches());
+  }
+};
+
+TEST_P(Rgb16Expanders, RandomRunsOnGuardedBuffers) {
   TestRng rng(101);
-  for (const Rgb16Format& f : kRgb16Formats) {
+  for (int f = 0; f < 2; ++f) {
     for (int i = 0; i < 40; ++i) {
       const int w = RandomInt(rng, 1, 70), h = RandomInt(rng, 1, 9);
       CheckRun(f, w, h, w * h, rng);
     }
+    for (int n = 1; n <= 40; ++n) CheckRun(f, n, 1, n, rng);  // every remainder of both steps
     CheckRun(f, 640, 480, 640 * 480, rng);
   }
 }
 
-TEST(Rgb16Expanders, RunIsTheProductOfTheSizes) {
+TEST_P(Rgb16Expanders, RunIsTheProductOfTheSizes) {
   TestRng rng(102);
-  for (const Rgb16Format& f : kRgb16Formats) {
+  for (int f = 0; f < 2; ++f) {
     CheckRun(f, 3, 2, 6, rng);    // rows play no part: the same six pixels as 6 x 1
     CheckRun(f, -3, -2, 6, rng);  // the signed product of two negative sizes is positive
     for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-1, 4}, {4, -1}}) CheckRun(f, w, h, 0, rng);
@@ -102,6 +127,8 @@ TEST(Rgb16Expanders, RunIsTheProductOfTheSizes) {
     CheckRun(f, 2147483647, 2, 0, rng);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, Rgb16Expanders, ::testing::ValuesIn(Rgb16Forms()), ParamName());
 
 // ---- 24-bit rows ----
 
@@ -114,13 +141,15 @@ void PrintTo(const Rgb24Form& f, std::ostream* out) { *out << f.name; }
 std::vector<Rgb24Form> Rgb24Forms() {
   std::vector<Rgb24Form> forms = {{"exported", CovRGB24ToRGB32}};
 #define PIMCONV_FORM(Form) forms.push_back({#Form, &simd::Rgb24ToRgb32<simd::Form>});
-  PIMCONV_SIMD_FORMS(PIMCONV_FORM)
+  PIMCONV_TEST_FORMS(PIMCONV_FORM)
 #undef PIMCONV_FORM
   return forms;
 }
 
 class Rgb24Expander : public ::testing::TestWithParam<Rgb24Form> {
  protected:
+  void SetUp() override { PIMCONV_SKIP_UNLESS_FORM_RUNS(GetParam().name); }
+
   // Converts a random width x height frame; every destination byte is checked, nothing else
   // may change, and the source ends at a protected page.
   void Check(int32_t width, int32_t height, int32_t flip, Rng& rng) {

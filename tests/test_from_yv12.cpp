@@ -1,5 +1,6 @@
-// YV12 to packed RGB in plain code (32-bit byte orders, RGB555 and RGB565 with their row carries),
-// against a model written from the table definitions, on guarded buffers.
+// YV12 to packed RGB over even sizes (32-bit byte orders, RGB555 and RGB565 with their row
+// carries), through the exports and every lane form's kernels, against a model written from the
+// table definitions, on guarded buffers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,8 @@
 #include "frame/converters.h"
 #include "pimconv.h"
 #include "plain_cases.h"
+#include "simd/yuv.h"
+#include "support/forms.h"
 #include "support/guarded.h"
 
 namespace pimconv::test {
@@ -44,6 +47,8 @@ int CarriedChannel(int64_t sum, int& carry) {
 
 // A destination layout as the model writes it: for 32-bit pixels the byte positions of R, G, B
 // and the constant byte.
+using FromKernel = void (*)(const frame::FromYv12Args&);
+
 struct Destination {
   const char* name;
   PimConvFromYv12Fn convert;
@@ -76,7 +81,8 @@ constexpr Destination kDestinations[] = {kArgb, kRgba, kAbgr, kRgb555, kRgb565};
 
 // One call on the guarded buffers: every touched destination byte must hold the model's value
 // (the carries following the frame rows), and nothing else may change.
-void CheckFrame(const Destination& d, int32_t width, int32_t height, int32_t flip, Rng& rng) {
+void CheckFrame(const Destination& d, FromKernel kernel, int32_t width, int32_t height,
+                int32_t flip, Rng& rng) {
   SCOPED_TRACE(::testing::Message() << d.name << " " << width << "x" << height << " flip " << flip);
   PlainBuffers b(width, height, flip, d.bytesPerPixel, rng);
   for (int row = 0; row < b.area.rows; ++row) {
@@ -90,13 +96,28 @@ void CheckFrame(const Destination& d, int32_t width, int32_t height, int32_t fli
         b.packed.Expect(memoryRow, d.bytesPerPixel * col + k) = pixel[k];
     }
   }
-  b.Convert(d.convert, width, height, flip);
+  b.Convert(kernel, d.convert, width, height, flip);
   EXPECT_TRUE(b.Matches());
+}
+
+// Every lane form's kernels, in the order of kDestinations.
+std::vector<PlainForm<frame::FromYv12Args, 5>> Forms() {
+  std::vector<PlainForm<frame::FromYv12Args, 5>> forms;
+#define PIMCONV_FORM(F)                                                                          \
+  forms.push_back({#F,                                                                           \
+                   {&simd::Yv12ToArgb<simd::F>, &simd::Yv12ToRgba<simd::F>, &simd::Yv12ToAbgr<simd::F>, \
+                    &simd::Yv12ToRgb555<simd::F>, &simd::Yv12ToRgb565<simd::F>}});
+  PIMCONV_TEST_FORMS(PIMCONV_FORM)
+#undef PIMCONV_FORM
+  return forms;
 }
 
 }  // namespace
 
-std::vector<PlainCase> FromYv12Cases() { return CasesOf(kDestinations, CheckFrame); }
+std::vector<PlainCase> FromYv12Cases() {
+  static const std::vector<PlainForm<frame::FromYv12Args, 5>> forms = Forms();
+  return CasesOf(kDestinations, forms, CheckFrame);
+}
 
 namespace {
 

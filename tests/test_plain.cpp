@@ -8,6 +8,7 @@
 
 #include "pimconv.h"
 #include "plain_cases.h"
+#include "support/forms.h"
 #if PIMCONV_TEST_LONG_ROWS
 #include "support/long_row.h"
 #endif
@@ -21,7 +22,10 @@ std::vector<PlainCase> AllCases() {
   return cases;
 }
 
-class PlainConverter : public ::testing::TestWithParam<PlainCase> {};
+class PlainConverter : public ::testing::TestWithParam<PlainCase> {
+ protected:
+  void SetUp() override { PIMCONV_SKIP_UNLESS_FORM_RUNS(GetParam().form); }
+};
 
 TEST_P(PlainConverter, EveryWidthAndOddHeights) {
   TestRng rng(401);

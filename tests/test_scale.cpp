@@ -14,6 +14,7 @@
 #include "pimconv.h"
 #include "scale/scaler.h"
 #include "simd/vec128.h"
+#include "support/forms.h"
 #include "support/guarded.h"
 #include "support/scale_model.h"
 
@@ -554,8 +555,9 @@ TEST(ScalerPasses, EveryLaneFormMatchesTheModel) {
     Pass pass;
   };
   std::vector<Form> forms = {{"plain", &scale::ScaleFromPlain}};
-#define PIMCONV_FORM(F) forms.push_back({#F, &scale::ScaleFrom<simd::F>});
-  PIMCONV_SIMD_FORMS(PIMCONV_FORM)
+#define PIMCONV_FORM(F) \
+  if (FormRunsHere(#F)) forms.push_back({#F, &scale::ScaleFrom<simd::F>});
+  PIMCONV_TEST_FORMS(PIMCONV_FORM)
 #undef PIMCONV_FORM
   struct Geometry {
     unsigned sw, sh, dw, dh;

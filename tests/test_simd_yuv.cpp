@@ -14,6 +14,7 @@
 #include "pimconv.h"
 #include "simd/vec128.h"
 #include "simd/yuv.h"
+#include "support/forms.h"
 #include "support/guarded.h"
 #include "support/rgb_yuv_model.h"
 
@@ -223,13 +224,15 @@ std::vector<Form> Forms() {
                     {"YV12ToRGB24", Packed::kRgb24, &simd::Yv12ToRgb24<simd::F>},        \
                     {"YV12ToYUY2", Packed::kYuy2, &simd::Yv12ToYuy2<simd::F>},           \
                     {"YV12ToUYVY", Packed::kUyvy, &simd::Yv12ToUyvy<simd::F>}}});
-  PIMCONV_SIMD_FORMS(PIMCONV_FORM)
+  PIMCONV_TEST_FORMS(PIMCONV_FORM)
 #undef PIMCONV_FORM
   return forms;
 }
 
 class SimdYuv : public ::testing::TestWithParam<Form> {
  protected:
+  void SetUp() override { PIMCONV_SKIP_UNLESS_FORM_RUNS(GetParam().name); }
+
   const ToConverter& To(Packed kind) const { return Find(GetParam().to, kind); }
   const FromConverter& From(Packed kind) const { return Find(GetParam().from, kind); }
 

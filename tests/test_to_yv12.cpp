@@ -1,5 +1,6 @@
-// Packed RGB to YV12 in plain code (32-bit byte orders, RGB555, RGB565), against the test model
-// of the RGB-to-YUV equations, on guarded buffers.
+// Packed RGB to YV12 over even sizes (32-bit byte orders, RGB555, RGB565), through the exports and
+// every lane form's kernels, against the test model of the RGB-to-YUV equations, on guarded
+// buffers.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include "frame/converters.h"
 #include "pimconv.h"
 #include "plain_cases.h"
+#include "simd/yuv.h"
+#include "support/forms.h"
 #include "support/guarded.h"
 #include "support/rgb_yuv_model.h"
 
@@ -15,6 +18,8 @@ namespace pimconv::test {
 namespace {
 
 // A source layout as the model reads it: for 32-bit pixels the byte positions of R, G and B.
+using ToKernel = void (*)(const frame::ToYv12Args&);
+
 struct Source {
   const char* name;
   PimConvToYv12Fn convert;
@@ -42,7 +47,8 @@ constexpr Source kSources[] = {kArgb, kRgba, kAbgr, kRgb555, kRgb565};
 
 // One call on the guarded buffers: every touched plane byte must hold the model's value, and
 // nothing else may change.
-void CheckFrame(const Source& s, int32_t width, int32_t height, int32_t flip, Rng& rng) {
+void CheckFrame(const Source& s, ToKernel kernel, int32_t width, int32_t height, int32_t flip,
+                Rng& rng) {
   SCOPED_TRACE(::testing::Message() << s.name << " " << width << "x" << height << " flip " << flip);
   PlainBuffers b(width, height, flip, s.bytesPerPixel, rng);
   for (int j = 0; j < b.area.rows / 2; ++j) {
@@ -58,13 +64,28 @@ void CheckFrame(const Source& s, int32_t width, int32_t height, int32_t flip, Rn
       b.v.Expect(j, k) = static_cast<uint8_t>(ModelV(block));
     }
   }
-  b.Convert(s.convert, width, height, flip);
+  b.Convert(kernel, s.convert, width, height, flip);
   EXPECT_TRUE(b.Matches());
+}
+
+// Every lane form's kernels, in the order of kSources.
+std::vector<PlainForm<frame::ToYv12Args, 5>> Forms() {
+  std::vector<PlainForm<frame::ToYv12Args, 5>> forms;
+#define PIMCONV_FORM(F)                                                                          \
+  forms.push_back({#F,                                                                           \
+                   {&simd::ArgbToYv12<simd::F>, &simd::RgbaToYv12<simd::F>, &simd::AbgrToYv12<simd::F>, \
+                    &simd::Rgb555ToYv12<simd::F>, &simd::Rgb565ToYv12<simd::F>}});
+  PIMCONV_TEST_FORMS(PIMCONV_FORM)
+#undef PIMCONV_FORM
+  return forms;
 }
 
 }  // namespace
 
-std::vector<PlainCase> ToYv12Cases() { return CasesOf(kSources, CheckFrame); }
+std::vector<PlainCase> ToYv12Cases() {
+  static const std::vector<PlainForm<frame::ToYv12Args, 5>> forms = Forms();
+  return CasesOf(kSources, forms, CheckFrame);
+}
 
 namespace {
 

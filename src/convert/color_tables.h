@@ -1,7 +1,8 @@
-// The 13-bit colour tables of the plain YV12-to-RGB arithmetic (one unit is 1/8192 of a channel
-// step) and the clamp that turns a channel sum into a byte. A pixel's red sum is Y[y] + VR[v],
-// green Y[y] - VG[v] - UG[u], blue Y[y] + UB[u]; the plain converters form exactly these sums,
-// by multiplying with the tables' factors where that vectorises better than looking up.
+// The 13-bit colour tables of the even-size YV12-to-RGB converters (one unit is 1/8192 of a
+// channel step) and the clamp that turns a channel sum into a byte. A pixel's red sum is
+// Y[y] + VR[v], green Y[y] - VG[v] - UG[u], blue Y[y] + UB[u]; the converters form exactly these
+// sums by multiplying with the tables' factors: in 16-bit lanes (simd/yv12_to_rgb_fix13.cpp), or
+// in the portable build's plain code (convert/from_yv12_plain.cpp).
 #ifndef PIMCONV_CONVERT_COLOR_TABLES_H
 #define PIMCONV_CONVERT_COLOR_TABLES_H
 

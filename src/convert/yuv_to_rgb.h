@@ -15,7 +15,7 @@ namespace pimconv {
 
 constexpr int32_t kLumaZero = 16, kChromaZero = 128;
 
-// The plain converters' set: factors times 8192 (13 fractional bits), the multipliers of the
+// The even-size (plain) converters' set: factors times 8192 (13 fractional bits), the multipliers of the
 // colour tables; a channel sum is floored by the shift by 13 and clamped to 0..255.
 struct Yuv13 {
   static constexpr int32_t kShift = 13;

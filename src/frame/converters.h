@@ -4,8 +4,7 @@
  *
  * Argument lists (the signature types below): Run (src, dst, width, height), RunFlip (the same
  * and flip), ToYv12 and FromYv12 (the ten-argument lists of pimconv.h). Families: expand (the
- * three expanders), plain (plain code over even sizes), simd (lane kernels over widths rounded
- * up to 16). Usable from C. */
+ * three expanders), plain (over even sizes), simd (over widths rounded up to 16). Usable from C. */
 #ifndef PIMCONV_FRAME_CONVERTERS_H
 #define PIMCONV_FRAME_CONVERTERS_H
 

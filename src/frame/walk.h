@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace pimconv::frame {
 
@@ -96,30 +98,95 @@ void ForEachRowPair(const FrameArgs<PackedByte, PlaneByte>& a, int32_t columns, 
   }
 }
 
-// Columns the SIMD converters handle per step: the padded width is a whole number of steps.
+// Calls fn(lanes, x) for x = 0, 16 x L::kSteps, ... below `columns`, a whole number of steps
+// of `unit` columns (16 in the frame converters) per 128-bit register: lanes is an L while all
+// of its steps fit, then an L::Half for each step left over, so a wide form touches exactly the
+// columns a 128-bit one would. The loops compare what is left, never x plus a step, so no count
+// passes `columns` (up to INT32_MAX) even where ptrdiff_t has 32 bits.
+template <class L, class Fn>
+void ForEachLaneStep(std::ptrdiff_t columns, std::ptrdiff_t unit, Fn&& fn) {
+  const std::ptrdiff_t wide = unit * L::kSteps;
+  std::ptrdiff_t x = 0;
+  for (; columns - x >= wide; x += wide) fn(L{}, x);
+  if constexpr (L::kSteps > 1) {
+    for (; columns - x >= unit; x += unit) fn(typename L::Half{}, x);
+  }
+}
+
+// Columns of one 128-bit step of the SIMD frame converters: the padded width is a whole number.
 inline constexpr int32_t kSimdStep = 16;
 
-// The SIMD converters' walk: every row pair over the padded width, calls fn(rows, column) for
-// column = 0, 16, ... below it.
-template <class PackedByte, class PlaneByte, class Fn>
+// The SIMD converters' walk: every row pair over the padded width, fn(lanes, rows, column) for
+// each of form L's steps along it.
+template <class L, class PackedByte, class PlaneByte, class Fn>
 void ForEachSimdStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
   const int32_t columns = SimdColumns(a.width);
   // columns by value: the kernels' byte stores could alias it, and it would be read again
   // after each one.
   ForEachRowPair(a, columns, [&fn, columns](const RowPair<PackedByte, PlaneByte>& rows) {
-    for (int32_t x = 0; x < columns; x += kSimdStep) fn(rows, static_cast<std::ptrdiff_t>(x));
+    ForEachLaneStep<L>(columns, kSimdStep, [&](auto lanes, std::ptrdiff_t x) { fn(lanes, rows, x); });
   });
 }
 
-// The same area with the rows of each pair taken one after the other: fn(rows, r, column) for
-// r = 0 over the padded width, then r = 1. A kernel that writes fewer streams at a time this way
-// is measurably faster, even where it reads a row or the chroma once more, from cache.
-template <class PackedByte, class PlaneByte, class Fn>
+// The same area with the rows of each pair taken one after the other: fn(lanes, rows, r, column)
+// for r = 0 over the padded width, then r = 1. A kernel that writes fewer streams at a time this
+// way is measurably faster, even where it reads a row or the chroma once more, from cache.
+template <class L, class PackedByte, class PlaneByte, class Fn>
 void ForEachSimdRowStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
   const int32_t columns = SimdColumns(a.width);
   ForEachRowPair(a, columns, [&fn, columns](const RowPair<PackedByte, PlaneByte>& rows) {
     for (int r = 0; r < 2; ++r) {
-      for (int32_t x = 0; x < columns; x += kSimdStep) fn(rows, r, static_cast<std::ptrdiff_t>(x));
+      ForEachLaneStep<L>(columns, kSimdStep,
+                         [&](auto lanes, std::ptrdiff_t x) { fn(lanes, rows, r, x); });
+    }
+  });
+}
+
+// One step on scratch copies of the n (< 16, even) columns from x of a row pair: the read side's
+// bytes copied in, the step run at column 0, the written side's n columns copied out.
+template <class H, int kPackedBytes, class PackedByte, class PlaneByte, class Fn>
+void LastColumnsStep(const RowPair<PackedByte, PlaneByte>& rows, std::ptrdiff_t x, std::ptrdiff_t n,
+                     Fn& fn) {
+  constexpr bool kToPlanes = std::is_const_v<PackedByte>;
+  uint8_t packed[2][kSimdStep * kPackedBytes] = {}, luma[2][kSimdStep] = {};
+  uint8_t u[kSimdStep / 2] = {}, v[kSimdStep / 2] = {};
+  const RowPair<PackedByte, PlaneByte> scratch{{packed[0], packed[1]}, {luma[0], luma[1]}, u, v};
+  const std::size_t packedBytes = static_cast<std::size_t>(n) * kPackedBytes;
+  const std::size_t lumaBytes = static_cast<std::size_t>(n), chromaBytes = lumaBytes / 2;
+  for (int r = 0; r < 2; ++r) {
+    if constexpr (kToPlanes) std::memcpy(packed[r], rows.packed[r] + kPackedBytes * x, packedBytes);
+    else std::memcpy(luma[r], rows.luma[r] + x, lumaBytes);
+  }
+  if constexpr (!kToPlanes) {
+    std::memcpy(u, rows.u + x / 2, chromaBytes);
+    std::memcpy(v, rows.v + x / 2, chromaBytes);
+  }
+  fn(H{}, scratch, std::ptrdiff_t{0});
+  for (int r = 0; r < 2; ++r) {
+    if constexpr (kToPlanes) std::memcpy(rows.luma[r] + x, luma[r], lumaBytes);
+    else std::memcpy(rows.packed[r] + kPackedBytes * x, packed[r], packedBytes);
+  }
+  if constexpr (kToPlanes) {
+    std::memcpy(rows.u + x / 2, u, chromaBytes);
+    std::memcpy(rows.v + x / 2, v, chromaBytes);
+  }
+}
+
+// The walk of the lane kernels over the even width (the converters that round the width up to 2,
+// not 16): whole 16-column steps in place, then the last 2..14 columns as one step of the 128-bit
+// half on copies of the frame's bytes in a scratch row pair, of which only the frame's columns
+// are copied back. The step reads and writes nothing outside the frame's area, and no other
+// kernel is needed for the last columns. kPackedBytes is the packed side's pixel size.
+template <class L, int kPackedBytes, class PackedByte, class PlaneByte, class Fn>
+void ForEachEvenWidthStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
+  const int32_t columns = PlainColumns(a.width);
+  const int32_t whole = columns / kSimdStep * kSimdStep;
+  ForEachRowPair(a, columns, [&fn, columns, whole](const RowPair<PackedByte, PlaneByte>& rows) {
+    // A fresh copy of the step for each row pair: a step may keep state along its two rows.
+    std::decay_t<Fn> step = fn;
+    ForEachLaneStep<L>(whole, kSimdStep, [&](auto lanes, std::ptrdiff_t x) { step(lanes, rows, x); });
+    if (whole < columns) {
+      LastColumnsStep<typename L::Half, kPackedBytes>(rows, whole, columns - whole, step);
     }
   });
 }

@@ -543,6 +543,7 @@ struct PassFormOf<L, std::void_t<typename L::Half>> {
 using NativeForm = std::conditional_t<std::is_same_v<simd::NativeVec, simd::PortableVec>, PlainForm,
                                       typename PassFormOf<simd::NativeVec>::Type>;
 
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY)
 // The passes over the padded source area, which holds the last frame Scale copied.
 template <unsigned Bpp>
 bool PassesOnLastFrame(CNewScale& s, uint8_t* dst) {
@@ -550,6 +551,7 @@ bool PassesOnLastFrame(CNewScale& s, uint8_t* dst) {
   const size_t rowBytes = size_t{s.m_nSrcWidth} * Bpp;
   return RunPassesOn<NativeForm>(s, Bpp, s.m_pBuffer + rowBytes, rowBytes, dst);
 }
+#endif
 
 }  // namespace
 
@@ -559,6 +561,14 @@ bool ScaleFrom(const CNewScale& s, const uint8_t* src, size_t stride, uint8_t* d
   return RunPassesOn<typename PassFormOf<L>::Type>(s, bpp, src, stride, dst);
 }
 
+#define PIMCONV_INSTANTIATE(Form) \
+  template bool ScaleFrom<simd::Form>(const CNewScale&, const uint8_t*, size_t, uint8_t*);
+PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
+#undef PIMCONV_INSTANTIATE
+
+// The objects that carry only another form's kernels (for the tests) end here.
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY)
+
 bool ScaleFromNative(const CNewScale& s, const uint8_t* src, size_t stride, uint8_t* dst) {
   return ScaleFrom<NativeForm>(s, src, stride, dst);
 }
@@ -567,12 +577,11 @@ bool ScaleFromPlain(const CNewScale& s, const uint8_t* src, size_t stride, uint8
   return ScaleFrom<PlainForm>(s, src, stride, dst);
 }
 
-#define PIMCONV_INSTANTIATE(Form) \
-  template bool ScaleFrom<simd::Form>(const CNewScale&, const uint8_t*, size_t, uint8_t*);
-PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
-#undef PIMCONV_INSTANTIATE
+#endif
 
 }  // namespace pimconv::scale
+
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY)
 
 bool CNewScale::Scale(unsigned char* src, unsigned srcStride, unsigned char* dst) {
   using pimconv::scale::CanSample;
@@ -601,3 +610,5 @@ bool CNewScale::ScaleIII(unsigned char* dst) {
 bool CNewScale::ScaleIV(unsigned char* dst) {
   return pimconv::scale::PassesOnLastFrame<4>(*this, dst);
 }
+
+#endif

@@ -10,33 +10,37 @@ namespace pimconv::simd {
 
 namespace {
 
-// Four pixels: 12 source bytes into 16, the fourth byte of each set to 255.
+// Four pixels per 128-bit step: 12 source bytes into 16, the fourth byte of each set to 255.
 template <class L>
 inline void ExpandFour(const uint8_t* s, uint8_t* d) {
-  L::Store128(d, L::Or(LoadRgb24x4<L>(s), L::Splat64(0xFF000000FF000000ull)));
+  L::Store128(d, L::Or(LoadRgb24x4<L>(s, 12), L::Splat64(0xFF000000FF000000ull)), 16);
 }
 
 }  // namespace
 
-template <class L>
+template <class Form>
 void Rgb24ToRgb32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height, int32_t flip) {
   if (width < 1 || height < 1) return;
   const std::ptrdiff_t srcRowBytes = 3 * static_cast<std::ptrdiff_t>(width);
   const std::ptrdiff_t dstRowBytes = 4 * static_cast<std::ptrdiff_t>(width);
   const frame::OrientedRows<const uint8_t> rows = frame::OrientPacked(src, srcRowBytes, height, flip);
-  const int32_t groups = width / 4;
+  const int32_t grouped = width / 4 * 4;
   for (int32_t r = 0; r < height; ++r) {
     const uint8_t* s = rows.Row(r);
     uint8_t* d = dst + frame::RowOffset(r, dstRowBytes);
-    for (int32_t g = 0; g < groups; ++g, s += 12, d += 16) ExpandFour<L>(s, d);
-    for (int32_t x = groups * 4; x < width; ++x, s += 3, d += 4) {
+    frame::ForEachLaneStep<Form>(grouped, 4, [s, d](auto lanes, std::ptrdiff_t x) {
+      ExpandFour<decltype(lanes)>(s + 3 * x, d + 4 * x);
+    });
+    s += 3 * static_cast<std::ptrdiff_t>(grouped);
+    d += 4 * static_cast<std::ptrdiff_t>(grouped);
+    for (int32_t x = grouped; x < width; ++x, s += 3, d += 4) {
       d[0] = s[0];
       d[1] = s[1];
       d[2] = s[2];
       d[3] = 255;
     }
   }
-  L::Finish();
+  Form::Finish();
 }
 
 #define PIMCONV_INSTANTIATE(Form)                                                       \
@@ -46,7 +50,9 @@ PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
 
 }  // namespace pimconv::simd
 
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY)
 extern "C" void PIMCONV_CALL CovRGB24ToRGB32(const uint8_t* src, uint8_t* dst, int32_t width,
                                              int32_t height, int32_t flip) {
   pimconv::simd::Rgb24ToRgb32<pimconv::simd::NativeVec>(src, dst, width, height, flip);
 }
+#endif

@@ -9,6 +9,9 @@ namespace pimconv::simd {
 
 namespace {
 
+// Bytes from one step's columns to the next step's in a packed 4:2:2 row.
+constexpr std::ptrdiff_t kPackedSpan = 2 * frame::kSimdStep;
+
 // Which byte of each word is luma: the low one (YUY2) or the high one (UYVY).
 template <class L>
 struct LumaLow {
@@ -33,57 +36,62 @@ struct LumaHigh {
 // averaging the packed bytes of the two rows before separating them gives those means, the
 // averaged luma bytes are not used. Two passes over a pair, each with fewer streams to write,
 // measure faster than one.
-template <class L, class Layout>
+template <class Form, template <class> class Layout>
 void PackedToYv12(const frame::ToYv12Args& a) {
-  using V = typename L::V;
-  frame::ForEachSimdRowStep(a, [](const auto& rows, int r, std::ptrdiff_t x) {
+  frame::ForEachSimdRowStep<Form>(a, [](auto lanes, const auto& rows, int r, std::ptrdiff_t x) {
+    using L = decltype(lanes);
+    using V = typename L::V;
+    using Words = Layout<L>;
     const uint8_t* p = rows.packed[r] + 2 * x;
-    const V words[2] = {L::Load128(p), L::Load128(p + 16)};
-    L::Store128(rows.luma[r] + x, L::PackUSat16(Layout::Luma(words[0]), Layout::Luma(words[1])));
+    const V words[2] = {L::Load128(p, kPackedSpan), L::Load128(p + 16, kPackedSpan)};
+    L::Store128(rows.luma[r] + x, L::PackUSat16(Words::Luma(words[0]), Words::Luma(words[1])),
+                kLumaSpan);
     if (r == 0) return;
     const uint8_t* above = rows.packed[0] + 2 * x;
     // U0 V0 U1 V1 ... U7 V7, then split into U0..U7 and V0..V7.
-    const V uv = L::PackUSat16(Layout::Chroma(L::AvgU8(L::Load128(above), words[0])),
-                               Layout::Chroma(L::AvgU8(L::Load128(above + 16), words[1])));
+    const V uv = L::PackUSat16(Words::Chroma(L::AvgU8(L::Load128(above, kPackedSpan), words[0])),
+                               Words::Chroma(L::AvgU8(L::Load128(above + 16, kPackedSpan), words[1])));
     const V planar = L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
-    L::Store64(rows.u + x / 2, planar);
-    L::StoreHigh64(rows.v + x / 2, planar);
+    L::Store64(rows.u + x / 2, planar, kChromaSpan);
+    L::StoreHigh64(rows.v + x / 2, planar, kChromaSpan);
   });
-  L::Finish();
+  Form::Finish();
 }
 
 // One step: 16 pixels of one row, from 16 luma bytes and the 8 U and 8 V samples its row pair
 // shares (read again for the second row, from cache).
-template <class L, class Layout>
+template <class Form, template <class> class Layout>
 void Yv12ToPacked(const frame::FromYv12Args& a) {
-  using V = typename L::V;
-  frame::ForEachSimdRowStep(a, [](const auto& rows, int r, std::ptrdiff_t x) {
-    const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2), L::Load64(rows.v + x / 2));
-    const V luma = L::Load128(rows.luma[r] + x);
+  frame::ForEachSimdRowStep<Form>(a, [](auto lanes, const auto& rows, int r, std::ptrdiff_t x) {
+    using L = decltype(lanes);
+    using V = typename L::V;
+    using Words = Layout<L>;
+    const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), L::Load64(rows.v + x / 2, kChromaSpan));
+    const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
     uint8_t* p = rows.packed[r] + 2 * x;
-    L::Store128(p, Layout::InterleaveLo(luma, uv));
-    L::Store128(p + 16, Layout::InterleaveHi(luma, uv));
+    L::Store128(p, Words::InterleaveLo(luma, uv), kPackedSpan);
+    L::Store128(p + 16, Words::InterleaveHi(luma, uv), kPackedSpan);
   });
-  L::Finish();
+  Form::Finish();
 }
 
 }  // namespace
 
 template <class L>
 void UyvyToYv12(const frame::ToYv12Args& a) {
-  PackedToYv12<L, LumaHigh<L>>(a);
+  PackedToYv12<L, LumaHigh>(a);
 }
 template <class L>
 void Yuy2ToYv12(const frame::ToYv12Args& a) {
-  PackedToYv12<L, LumaLow<L>>(a);
+  PackedToYv12<L, LumaLow>(a);
 }
 template <class L>
 void Yv12ToUyvy(const frame::FromYv12Args& a) {
-  Yv12ToPacked<L, LumaHigh<L>>(a);
+  Yv12ToPacked<L, LumaHigh>(a);
 }
 template <class L>
 void Yv12ToYuy2(const frame::FromYv12Args& a) {
-  Yv12ToPacked<L, LumaLow<L>>(a);
+  Yv12ToPacked<L, LumaLow>(a);
 }
 
 #define PIMCONV_INSTANTIATE(Form)                                 \
@@ -96,7 +104,9 @@ PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
 
 }  // namespace pimconv::simd
 
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY)
 PIMCONV_EXPORT_TO_YV12(CovUYVYToYV12, UyvyToYv12)
 PIMCONV_EXPORT_TO_YV12(CovYUY2ToYV12, Yuy2ToYv12)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToUYVY, Yv12ToUyvy)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToYUY2, Yv12ToYuy2)
+#endif

@@ -3,6 +3,7 @@
 #ifndef PIMCONV_SIMD_PIXELS24_H
 #define PIMCONV_SIMD_PIXELS24_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pimconv::simd {
@@ -10,11 +11,12 @@ namespace pimconv::simd {
 // Pixels 0..3 from 12 bytes into 32-bit lanes B, G, R, 0. The 64-bit lane for pixels 0 and 1 is
 // read from bytes 0..7, the one for pixels 2 and 3 from bytes 4..11 moved down two bytes, so no
 // read passes the 12 bytes. In each lane the second pixel moves up one byte to bits 32..55.
+// span is the distance to the next step's four pixels (see the forms' loads).
 template <class L>
-inline typename L::V LoadRgb24x4(const uint8_t* s) {
+inline typename L::V LoadRgb24x4(const uint8_t* s, std::ptrdiff_t span) {
   using V = typename L::V;
-  const V firstPair = L::Load64(s);
-  const V secondPair = L::template Shr64<16>(L::Load64(s + 4));
+  const V firstPair = L::Load64(s, span);
+  const V secondPair = L::template Shr64<16>(L::Load64(s + 4, span));
   const V pairs = L::UnpackLo64(firstPair, secondPair);
   const V low = L::And(pairs, L::Splat64(0x0000000000FFFFFFull));
   const V high = L::And(L::template Shl64<8>(pairs), L::Splat64(0x00FFFFFF00000000ull));
@@ -28,7 +30,8 @@ inline typename L::V LoadRgb24x4(const uint8_t* s) {
 // down, each store's two spare bytes overwritten by the next, and the last store covers the
 // last 8 bytes so that nothing past the 48 bytes is written.
 template <class L>
-inline void StoreRgb24x16(uint8_t* d, typename L::V b, typename L::V g, typename L::V r) {
+inline void StoreRgb24x16(uint8_t* d, typename L::V b, typename L::V g, typename L::V r,
+                          std::ptrdiff_t span) {
   using V = typename L::V;
   const V low = L::Splat16(0x00FF), high = L::Splat16(static_cast<int16_t>(0xFF00));
   const V evenBG = L::Or(L::And(b, low), L::template Shl16<8>(g));
@@ -40,11 +43,11 @@ inline void StoreRgb24x16(uint8_t* d, typename L::V b, typename L::V g, typename
   const V pairs[4] = {L::UnpackLo32(first, firstGR), L::UnpackHi32(first, firstGR),
                       L::UnpackLo32(second, secondGR), L::UnpackHi32(second, secondGR)};
   for (int i = 0; i < 4; ++i) {
-    L::Store64(d + 12 * i, pairs[i]);
-    if (i < 3) L::StoreHigh64(d + 12 * i + 6, pairs[i]);
+    L::Store64(d + 12 * i, pairs[i], span);
+    if (i < 3) L::StoreHigh64(d + 12 * i + 6, pairs[i], span);
   }
   // Bytes 40..47: the last 2 bytes of pair 6, then pair 7.
-  L::Store64(d + 40, L::Or(L::template Shr64<32>(pairs[3]), L::template ShrBytes<6>(pairs[3])));
+  L::Store64(d + 40, L::Or(L::template Shr64<32>(pairs[3]), L::template ShrBytes<6>(pairs[3])), span);
 }
 
 }  // namespace pimconv::simd

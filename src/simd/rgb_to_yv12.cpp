@@ -1,10 +1,15 @@
-// 32- and 24-bit RGB to YV12, bit for bit the equations of convert/rgb_to_yuv.h: luma per pixel
-// truncated, chroma per 2 x 2 block from the block's channel sums, floored.
+// Packed RGB to YV12, bit for bit the equations of convert/rgb_to_yuv.h: luma per pixel
+// truncated, chroma per 2 x 2 block from the block's channel sums, floored. One kernel for every
+// source layout (32-bit B, G, R, X and its three other byte orders, 24-bit, RGB555, RGB565); a
+// reader per layout gives four pixels at a time as the kernel's two kinds of lanes.
 //
-// Four pixels sit in a register as 32-bit lanes, bytes B, G, R, X. Masking the low byte of each
-// 16-bit word gives lanes (B, R), so one multiply-add forms 25 B + 66 R of a pixel; the high
-// product by (256, 0) gives G alone in the lane. X is never used.
+// The kernel takes a pixel's blue and red as the two 16-bit halves of a 32-bit lane, so one
+// multiply-add forms 25 B + 66 R, and its green alone in a 32-bit lane. The fourth byte of a
+// 32-bit pixel is never used.
+#include <cstddef>
+
 #include "pimconv.h"
+#include "simd/pixels16.h"
 #include "simd/pixels24.h"
 #include "simd/vec128.h"
 #include "simd/yuv.h"
@@ -13,42 +18,81 @@ namespace pimconv::simd {
 
 namespace {
 
-constexpr uint64_t Pairs16(int16_t first, int16_t second) {
-  const uint64_t pair = static_cast<uint16_t>(first) | (uint64_t{static_cast<uint16_t>(second)} << 16);
-  return pair | (pair << 32);
+// Weights of the (B, R) lanes, or of (R, B) lanes where a reader gives red first: luma, and
+// chroma of a block's (SB, SR) sums; green's weights go on their own.
+template <bool kRedFirst>
+constexpr uint64_t BlueRed(int16_t blue, int16_t red) {
+  return kRedFirst ? Pairs16(red, blue) : Pairs16(blue, red);
 }
-
-// Luma weights for the (B, R) lanes; green's weight 129 goes on its own.
-constexpr uint64_t kLumaBR = Pairs16(25, 66);
-// High product by 256 of the word (G << 8 | B), by 0 of (X << 8 | R): G in a 32-bit lane.
-constexpr uint64_t kGreenOnly = Pairs16(256, 0);
-// Chroma weights of a block's (SB, SR) lanes and of its two columns' green sums.
-constexpr uint64_t kU = Pairs16(112, -38), kV = Pairs16(-18, 112);
 constexpr int16_t kGreenU = -74, kGreenV = -94;
 
-// Four pixels of a row into one register of 32-bit lanes, bytes B, G, R, X.
+// Four pixels of a row as the kernel's lanes.
+template <class L>
+struct Lanes4 {
+  typename L::V blueRed;  // 32-bit lanes: blue and red as 16-bit halves, order by the reader
+  typename L::V green;    // 32-bit lanes: green alone
+};
+
+// 32-bit pixels with blue, green and red at bytes B, G, R (the other byte unused). Per 16-bit
+// word: the low byte alone is a mask, the high byte a shift; green alone in its 32-bit lane is
+// the high product by 256 of a low-half word (G << 8 | x), a mask and a shift otherwise.
+template <int B, int G, int R>
 struct Rgb32Pixels {
+  static_assert(B % 2 == R % 2 && B / 2 != R / 2, "blue and red take the same byte of each half");
   static constexpr int kBytes = 4;
+  static constexpr bool kRedFirst = R < B;
   template <class L>
-  static typename L::V Load4(const uint8_t* p) {
-    return L::Load128(p);
+  static Lanes4<L> Load4(const uint8_t* p, std::ptrdiff_t span) {
+    return LanesOf<L>(L::Load128(p, span));
+  }
+  template <class L>
+  static Lanes4<L> LanesOf(typename L::V px) {
+    const typename L::V blueRed =
+        B % 2 == 0 ? L::And(px, L::Splat16(0x00FF)) : L::template Shr16<8>(px);
+    return {blueRed, Green<L>(px)};
+  }
+  template <class L>
+  static typename L::V Green(typename L::V px) {
+    if constexpr (G == 1) return L::MulHiU16(px, L::Splat64(Pairs16(256, 0)));
+    else if constexpr (G == 0) return L::And(px, L::Splat64(0x000000FF000000FFull));
+    else if constexpr (G == 2) return L::And(L::template Shr32<16>(px), L::Splat64(0x000000FF000000FFull));
+    else return L::template Shr32<24>(px);
   }
 };
 
 struct Rgb24Pixels {
   static constexpr int kBytes = 3;
+  static constexpr bool kRedFirst = false;
   template <class L>
-  static typename L::V Load4(const uint8_t* p) {
-    return LoadRgb24x4<L>(p);
+  static Lanes4<L> Load4(const uint8_t* p, std::ptrdiff_t span) {
+    return Rgb32Pixels<0, 1, 2>::LanesOf<L>(LoadRgb24x4<L>(p, span));
+  }
+};
+
+// 15- and 16-bit words widened to B, G, R, 0 lanes first.
+template <class Fields>
+struct Rgb16Pixels {
+  static constexpr int kBytes = 2;
+  static constexpr bool kRedFirst = false;
+  template <class L>
+  static Lanes4<L> Load4(const uint8_t* p, std::ptrdiff_t span) {
+    const typename L::V words = L::Load64(p, span);
+    const typename L::V blueGreen = Fields::template BlueGreen<L>(words);
+    return {L::UnpackLo16(L::And(blueGreen, L::Splat16(0x00FF)), Fields::template Red<L>(words)),
+            L::UnpackLo16(L::template Shr16<8>(blueGreen), L::Zero())};
   }
 };
 
 // One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples, taken as two
 // halves of 8 columns so that the working set stays in registers.
-template <class L, class Pixels>
-void RgbToYv12(const frame::ToYv12Args& a) {
-  using V = typename L::V;
-  frame::ForEachSimdStep(a, [](const auto& rows, std::ptrdiff_t x) {
+template <class Pixels>
+struct RgbToYv12Step {
+  template <class L, class Rows>
+  void operator()(L, const Rows& rows, std::ptrdiff_t x) const {
+    using V = typename L::V;
+    constexpr std::ptrdiff_t kPackedSpan = Pixels::kBytes * frame::kSimdStep;
+    constexpr uint64_t kLumaBR = BlueRed<Pixels::kRedFirst>(25, 66);
+    constexpr uint64_t kU = BlueRed<Pixels::kRedFirst>(112, -38), kV = BlueRed<Pixels::kRedFirst>(-18, 112);
     V luma[2][2], u[2], v[2];  // luma[row][half] in 16-bit lanes; u, v per half in 32-bit lanes
     for (int h = 0; h < 2; ++h) {
       V brSum[2], greenSum;  // per column, both rows added: (B, R) lanes and green in 16 bits
@@ -56,9 +100,9 @@ void RgbToYv12(const frame::ToYv12Args& a) {
         const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
         V br[2], greenLanes[2];
         for (int i = 0; i < 2; ++i) {
-          const V px = Pixels::template Load4<L>(p + Pixels::kBytes * 4 * i);
-          br[i] = L::And(px, L::Splat16(0x00FF));
-          greenLanes[i] = L::MulHiU16(px, L::Splat64(kGreenOnly));
+          const Lanes4<L> px = Pixels::template Load4<L>(p + Pixels::kBytes * 4 * i, kPackedSpan);
+          br[i] = px.blueRed;
+          greenLanes[i] = px.green;
         }
         // Eight pixels in 16-bit lanes: 25 B + 66 R is at most 23205 and the whole sum at most
         // 56100, so wrapping 16-bit lanes hold it exactly as an unsigned number.
@@ -80,35 +124,82 @@ void RgbToYv12(const frame::ToYv12Args& a) {
     }
     // At most 219 before the offset, so the bytes add without carry.
     for (int r = 0; r < 2; ++r) {
-      L::Store128(rows.luma[r] + x, L::Add8(L::PackUSat16(luma[r][0], luma[r][1]), L::Splat16(0x1010)));
+      L::Store128(rows.luma[r] + x, L::Add8(L::PackUSat16(luma[r][0], luma[r][1]), L::Splat16(0x1010)),
+                  kLumaSpan);
     }
     // U0..U7, V0..V7 as signed bytes; adding 128 to each byte gives the samples.
     const V planar = L::Add8(L::PackSat16(L::PackSat32(u[0], u[1]), L::PackSat32(v[0], v[1])),
                              L::Splat16(static_cast<int16_t>(0x8080)));
-    L::Store64(rows.u + x / 2, planar);
-    L::StoreHigh64(rows.v + x / 2, planar);
-  });
-  L::Finish();
+    L::Store64(rows.u + x / 2, planar, kChromaSpan);
+    L::StoreHigh64(rows.v + x / 2, planar, kChromaSpan);
+  }
+};
+
+// Over the width rounded up to 16 (the SIMD converters) or the even width (the others).
+template <class Form, class Pixels>
+void PaddedRgbToYv12(const frame::ToYv12Args& a) {
+  frame::ForEachSimdStep<Form>(a, RgbToYv12Step<Pixels>{});
+  Form::Finish();
+}
+template <class Form, class Pixels>
+void EvenRgbToYv12(const frame::ToYv12Args& a) {
+  frame::ForEachEvenWidthStep<Form, Pixels::kBytes>(a, RgbToYv12Step<Pixels>{});
+  Form::Finish();
 }
 
 }  // namespace
 
 template <class L>
 void Rgb32ToYv12(const frame::ToYv12Args& a) {
-  RgbToYv12<L, Rgb32Pixels>(a);
+  PaddedRgbToYv12<L, Rgb32Pixels<0, 1, 2>>(a);
 }
 template <class L>
 void Rgb24ToYv12(const frame::ToYv12Args& a) {
-  RgbToYv12<L, Rgb24Pixels>(a);
+  PaddedRgbToYv12<L, Rgb24Pixels>(a);
+}
+template <class L>
+void ArgbToYv12(const frame::ToYv12Args& a) {
+  EvenRgbToYv12<L, Rgb32Pixels<3, 2, 1>>(a);
+}
+template <class L>
+void RgbaToYv12(const frame::ToYv12Args& a) {
+  EvenRgbToYv12<L, Rgb32Pixels<2, 1, 0>>(a);
+}
+template <class L>
+void AbgrToYv12(const frame::ToYv12Args& a) {
+  EvenRgbToYv12<L, Rgb32Pixels<1, 2, 3>>(a);
+}
+template <class L>
+void Rgb555ToYv12(const frame::ToYv12Args& a) {
+  EvenRgbToYv12<L, Rgb16Pixels<Rgb555Fields>>(a);
+}
+template <class L>
+void Rgb565ToYv12(const frame::ToYv12Args& a) {
+  EvenRgbToYv12<L, Rgb16Pixels<Rgb565Fields>>(a);
 }
 
 #define PIMCONV_INSTANTIATE(Form)                               \
   template void Rgb32ToYv12<Form>(const frame::ToYv12Args&);    \
-  template void Rgb24ToYv12<Form>(const frame::ToYv12Args&);
+  template void Rgb24ToYv12<Form>(const frame::ToYv12Args&);    \
+  template void ArgbToYv12<Form>(const frame::ToYv12Args&);     \
+  template void RgbaToYv12<Form>(const frame::ToYv12Args&);     \
+  template void AbgrToYv12<Form>(const frame::ToYv12Args&);     \
+  template void Rgb555ToYv12<Form>(const frame::ToYv12Args&);   \
+  template void Rgb565ToYv12<Form>(const frame::ToYv12Args&);
 PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
 #undef PIMCONV_INSTANTIATE
 
 }  // namespace pimconv::simd
 
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY)
 PIMCONV_EXPORT_TO_YV12(CovRGB32ToYV12, Rgb32ToYv12)
 PIMCONV_EXPORT_TO_YV12(CovRGB24ToYV12, Rgb24ToYv12)
+// The portable build exports these from plain code (src/convert).
+#if !defined(PIMCONV_PLAIN_CODE_EXPORTS)
+PIMCONV_EXPORT_TO_YV12(CovARGBToYV12, ArgbToYv12)
+PIMCONV_EXPORT_TO_YV12(CovRGBAToYV12, RgbaToYv12)
+PIMCONV_EXPORT_TO_YV12(CovABGRToYV12, AbgrToYv12)
+PIMCONV_EXPORT_TO_YV12(CovRGB555ToYV12, Rgb555ToYv12)
+PIMCONV_EXPORT_TO_YV12(CovRGB565ToYV12, Rgb565ToYv12)
+#endif
+#endif

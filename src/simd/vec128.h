@@ -1,10 +1,12 @@
-// One set of 128-bit lane operations for the SIMD kernels, in three forms that give identical
-// bytes: SSE2 (one register), MMX (two 64-bit registers, each operation applied to both halves)
-// and portable C++ (two 64-bit integers, little-endian lane order on every host).
+// One set of lane operations for the SIMD kernels, in forms that give identical bytes: SSE2 (one
+// XMM register), MMX (two 64-bit registers, each operation applied to both halves), portable
+// C++ (two 64-bit integers, little-endian lane order on every host), each one 16-column step of
+// a kernel, and AVX2 (simd/vec256_avx2.h: two steps side by side in one YMM register).
 //
-// A kernel is a template over one of these types and is written once. The form the exports use
-// is chosen at compile time (NativeVec); every form the compiler can build is instantiated too,
-// so the tests can hold them against the portable one.
+// A kernel is a template over one of these types and is written once; it takes its column step
+// from the form (kSteps x 16 columns) and gives every load and store the span of its stream.
+// The form the exports use is chosen at compile time (NativeVec) and is the only one the library
+// instantiates; the tests build the others into objects of their own.
 //
 // Conventions: lane i of a width counts from the lowest address when the register is stored;
 // loads and stores never assume alignment; Finish() must run before a routine that used the
@@ -16,32 +18,41 @@
 
 #if defined(__SSE2__)
 #include "simd/vec128_sse2.h"
-#define PIMCONV_SIMD_SSE2_FORM(X) X(Sse2Vec)
-#else
-#define PIMCONV_SIMD_SSE2_FORM(X)
 #endif
-
 #if defined(__MMX__)
 #include "simd/vec128_mmx.h"
-#define PIMCONV_SIMD_MMX_FORM(X) X(MmxVec)
-#else
-#define PIMCONV_SIMD_MMX_FORM(X)
 #endif
-
-// Applies X to every form this compiler builds.
-#define PIMCONV_SIMD_FORMS(X) X(PortableVec) PIMCONV_SIMD_SSE2_FORM(X) PIMCONV_SIMD_MMX_FORM(X)
+#if defined(__AVX2__)
+#include "simd/vec256_avx2.h"
+#endif
 
 namespace pimconv::simd {
 
-// The form behind the exports, fixed when the library is compiled: the build selects MMX or
-// portable code explicitly; otherwise SSE2 wherever the compiler targets it.
-#if defined(PIMCONV_SIMD_USE_MMX)
-using NativeVec = MmxVec;
-#elif defined(PIMCONV_SIMD_USE_PORTABLE) || !defined(__SSE2__)
-using NativeVec = PortableVec;
-#else
-using NativeVec = Sse2Vec;
+// Forms this code is not compiled for are still declared, so that it can name their kernels
+// (the tests, which take those kernels from objects of their own).
+#if !defined(__SSE2__)
+struct Sse2Vec;
 #endif
+#if !defined(__MMX__)
+struct MmxVec;
+#endif
+#if !defined(__AVX2__)
+struct Avx2Vec;
+#endif
+
+// The form behind the exports, fixed when the library is compiled.
+#if defined(PIMCONV_SIMD_USE_AVX2)
+using NativeVec = Avx2Vec;
+#elif defined(PIMCONV_SIMD_USE_SSE2)
+using NativeVec = Sse2Vec;
+#elif defined(PIMCONV_SIMD_USE_MMX)
+using NativeVec = MmxVec;
+#else
+using NativeVec = PortableVec;
+#endif
+
+// Applies X to the forms this object instantiates its kernels for: the native one alone.
+#define PIMCONV_SIMD_FORMS(X) X(NativeVec)
 
 }  // namespace pimconv::simd
 

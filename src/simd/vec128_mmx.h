@@ -7,6 +7,7 @@
 
 #include <mmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -17,6 +18,9 @@ struct MmxVec {
     __m64 lo, hi;
   };
 
+  // One 16-column step per register: the form is its own half.
+  static constexpr int kSteps = 1;
+  using Half = MmxVec;
   static constexpr const char* kName = "mmx";
 
   static __m64 Load(const uint8_t* p) {
@@ -38,11 +42,11 @@ struct MmxVec {
     return {m, m};
   }
   static V Set64x2(uint64_t lo, uint64_t hi) { return {From64(lo), From64(hi)}; }
-  static V Load64(const uint8_t* p) { return {Load(p), _mm_setzero_si64()}; }
-  static V Load128(const uint8_t* p) { return {Load(p), Load(p + 8)}; }
-  static void Store64(uint8_t* p, V a) { Store(p, a.lo); }
-  static void StoreHigh64(uint8_t* p, V a) { Store(p, a.hi); }
-  static void Store128(uint8_t* p, V a) {
+  static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return {Load(p), _mm_setzero_si64()}; }
+  static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return {Load(p), Load(p + 8)}; }
+  static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { Store(p, a.lo); }
+  static void StoreHigh64(uint8_t* p, V a, std::ptrdiff_t = 0) { Store(p, a.hi); }
+  static void Store128(uint8_t* p, V a, std::ptrdiff_t = 0) {
     Store(p, a.lo);
     Store(p + 8, a.hi);
   }
@@ -106,6 +110,8 @@ struct MmxVec {
   static V SubSat16(V a, V b) { return PIMCONV_MMX_EACH(_mm_subs_pi16); }
   static V MulLo16(V a, V b) { return PIMCONV_MMX_EACH(_mm_mullo_pi16); }
   static V MulAdd16(V a, V b) { return PIMCONV_MMX_EACH(_mm_madd_pi16); }
+  static V MulHi16(V a, V b) { return PIMCONV_MMX_EACH(_mm_mulhi_pi16); }
+  static V CmpGt16(V a, V b) { return PIMCONV_MMX_EACH(_mm_cmpgt_pi16); }
   // Without pmulhuw: the signed high product, corrected by the other factor wherever a factor's
   // top bit (read as -65536 by the signed product) is set.
   static __m64 MulHiU(__m64 a, __m64 b) {
@@ -145,6 +151,16 @@ struct MmxVec {
   static V UnpackHi64(V a, V b) { return {a.hi, b.hi}; }
   static V Evens32(V a, V b) { return {_mm_unpacklo_pi32(a.lo, a.hi), _mm_unpacklo_pi32(b.lo, b.hi)}; }
   static V Odds32(V a, V b) { return {_mm_unpackhi_pi32(a.lo, a.hi), _mm_unpackhi_pi32(b.lo, b.hi)}; }
+
+  static V LastLane16(V a) {
+    const __m64 w = _mm_unpackhi_pi16(a.hi, a.hi);
+    const __m64 last = _mm_unpackhi_pi32(w, w);
+    return {last, last};
+  }
+  static V SumOfPriorSteps16(V) { return Zero(); }
+  static V SumOfAllSteps16(V a) { return a; }
+  static V WidenSteps(V a) { return a; }
+  static V LowStep(V a) { return a; }
 
   static void Finish() { _mm_empty(); }
 #undef PIMCONV_MMX_EACH

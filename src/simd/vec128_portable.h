@@ -4,7 +4,10 @@
 #define PIMCONV_SIMD_VEC128_PORTABLE_H
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -15,6 +18,9 @@ struct PortableVec {
     uint64_t half[2];
   };
 
+  // One 16-column step per register: the form is its own half.
+  static constexpr int kSteps = 1;
+  using Half = PortableVec;
   static constexpr const char* kName = "portable";
 
   static uint64_t LoadLe64(const uint8_t* p) {
@@ -43,27 +49,62 @@ struct PortableVec {
     h = (h & ~(static_cast<uint64_t>(static_cast<U>(~U{0})) << shift)) |
         (static_cast<uint64_t>(static_cast<U>(x)) << shift);
   }
-  // Applies f lane by lane; f takes and returns values of the lane type's range as int64_t.
-  template <class T, class F>
-  static V Map(V a, V b, F f) {
-    V r = Zero();
-    for (int i = 0; i < 16 / static_cast<int>(sizeof(T)); ++i) {
-      const int64_t x = f(static_cast<int64_t>(Lane<T>(a, i)), static_cast<int64_t>(Lane<T>(b, i)));
-      SetLane<T>(r, i, static_cast<T>(static_cast<std::make_unsigned_t<T>>(static_cast<uint64_t>(x))));
-    }
+  // All lanes of the width of T as an array, lane 0 first, and back. On a little-endian host the
+  // register's bytes already are that array, and the copies let the compiler map each loop over
+  // lanes onto the host's own vector instructions.
+  template <class T>
+  using Lanes = std::array<T, 16 / sizeof(T)>;
+  template <class T>
+  static Lanes<T> ToLanes(const V& a) {
+    Lanes<T> r;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(r.data(), a.half, 16);
+#else
+    for (int i = 0; i < static_cast<int>(r.size()); ++i) r[i] = Lane<T>(a, i);
+#endif
     return r;
   }
-  static int64_t Saturate(int64_t x, int64_t lo, int64_t hi) { return std::min(std::max(x, lo), hi); }
+  template <class T>
+  static V FromLanes(const Lanes<T>& l) {
+    V r = {{0, 0}};
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(r.half, l.data(), 16);
+#else
+    for (int i = 0; i < static_cast<int>(l.size()); ++i) SetLane<T>(r, i, l[i]);
+#endif
+    return r;
+  }
+  // Lanes read back from a wider result: the low bits, two's complement.
+  template <class T, class W>
+  static T Wrap(W x) {
+    return static_cast<T>(static_cast<std::make_unsigned_t<T>>(x));
+  }
+  // Arithmetic on lanes of T happens in Wide<T>, which holds every sum and product the
+  // operations below form from two lanes (8- and 16-bit lanes in 32 bits).
+  template <class T>
+  using Wide = std::conditional_t<(sizeof(T) < 4), int32_t, int64_t>;
+  // Applies f lane by lane; f takes two lanes as Wide<T> and returns the result's bits.
+  template <class T, class F>
+  static V Map(V a, V b, F f) {
+    const Lanes<T> x = ToLanes<T>(a), y = ToLanes<T>(b);
+    Lanes<T> r;
+    for (int i = 0; i < static_cast<int>(r.size()); ++i) {
+      r[i] = Wrap<T>(f(static_cast<Wide<T>>(x[i]), static_cast<Wide<T>>(y[i])));
+    }
+    return FromLanes<T>(r);
+  }
+  template <class W>
+  static W Saturate(W x, W lo, W hi) { return std::min(std::max(x, lo), hi); }
 
   static V Zero() { return {{0, 0}}; }
   static V Splat64(uint64_t x) { return {{x, x}}; }
   // The low and the high 64-bit lane.
   static V Set64x2(uint64_t lo, uint64_t hi) { return {{lo, hi}}; }
-  static V Load64(const uint8_t* p) { return {{LoadLe64(p), 0}}; }
-  static V Load128(const uint8_t* p) { return {{LoadLe64(p), LoadLe64(p + 8)}}; }
-  static void Store64(uint8_t* p, V a) { StoreLe64(p, a.half[0]); }
-  static void StoreHigh64(uint8_t* p, V a) { StoreLe64(p, a.half[1]); }
-  static void Store128(uint8_t* p, V a) {
+  static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return {{LoadLe64(p), 0}}; }
+  static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return {{LoadLe64(p), LoadLe64(p + 8)}}; }
+  static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { StoreLe64(p, a.half[0]); }
+  static void StoreHigh64(uint8_t* p, V a, std::ptrdiff_t = 0) { StoreLe64(p, a.half[1]); }
+  static void Store128(uint8_t* p, V a, std::ptrdiff_t = 0) {
     StoreLe64(p, a.half[0]);
     StoreLe64(p + 8, a.half[1]);
   }
@@ -83,23 +124,23 @@ struct PortableVec {
   // Shifts of each 16- or 32-bit lane: logical (Shr) or arithmetic (Sra).
   template <int N>
   static V Shl16(V a) {
-    return Map<uint16_t>(a, a, [](int64_t x, int64_t) { return x << N; });
+    return Map<uint16_t>(a, a, [](auto x, auto) { return x << N; });
   }
   template <int N>
   static V Shr16(V a) {
-    return Map<uint16_t>(a, a, [](int64_t x, int64_t) { return x >> N; });
+    return Map<uint16_t>(a, a, [](auto x, auto) { return x >> N; });
   }
   template <int N>
   static V Sra16(V a) {
-    return Map<int16_t>(a, a, [](int64_t x, int64_t) { return x >> N; });
+    return Map<int16_t>(a, a, [](auto x, auto) { return x >> N; });
   }
   template <int N>
   static V Shr32(V a) {
-    return Map<uint32_t>(a, a, [](int64_t x, int64_t) { return x >> N; });
+    return Map<uint32_t>(a, a, [](auto x, auto) { return x >> N; });
   }
   template <int N>
   static V Sra32(V a) {
-    return Map<int32_t>(a, a, [](int64_t x, int64_t) { return x >> N; });
+    return Map<int32_t>(a, a, [](auto x, auto) { return x >> N; });
   }
   // Shifts of the whole register by N bytes, zeros shifted in.
   template <int N>
@@ -117,46 +158,56 @@ struct PortableVec {
 
   // 16- and 32-bit arithmetic: wrapping, or saturating at the signed 16-bit range.
   static V Splat16(int16_t x) { return Splat64(0x0001000100010001ull * static_cast<uint16_t>(x)); }
-  static V Add16(V a, V b) { return Map<uint16_t>(a, b, [](int64_t x, int64_t y) { return x + y; }); }
-  static V Sub16(V a, V b) { return Map<uint16_t>(a, b, [](int64_t x, int64_t y) { return x - y; }); }
-  static V Add32(V a, V b) { return Map<uint32_t>(a, b, [](int64_t x, int64_t y) { return x + y; }); }
+  static V Add16(V a, V b) { return Map<uint16_t>(a, b, [](auto x, auto y) { return x + y; }); }
+  static V Sub16(V a, V b) { return Map<uint16_t>(a, b, [](auto x, auto y) { return x - y; }); }
+  static V Add32(V a, V b) { return Map<uint32_t>(a, b, [](auto x, auto y) { return x + y; }); }
   static V AddSat16(V a, V b) {
-    return Map<int16_t>(a, b, [](int64_t x, int64_t y) { return Saturate(x + y, -32768, 32767); });
+    return Map<int16_t>(a, b, [](auto x, auto y) { return Saturate<int32_t>(x + y, -32768, 32767); });
   }
   static V SubSat16(V a, V b) {
-    return Map<int16_t>(a, b, [](int64_t x, int64_t y) { return Saturate(x - y, -32768, 32767); });
+    return Map<int16_t>(a, b, [](auto x, auto y) { return Saturate<int32_t>(x - y, -32768, 32767); });
   }
   // Low 16 bits of each signed product.
-  static V MulLo16(V a, V b) { return Map<int16_t>(a, b, [](int64_t x, int64_t y) { return x * y; }); }
+  static V MulLo16(V a, V b) { return Map<int16_t>(a, b, [](auto x, auto y) { return x * y; }); }
   // Signed 16-bit products, each adjacent pair summed into one 32-bit lane.
   static V MulAdd16(V a, V b) {
-    V r = Zero();
+    const Lanes<int16_t> x = ToLanes<int16_t>(a), y = ToLanes<int16_t>(b);
+    Lanes<uint32_t> r;
     for (int i = 0; i < 4; ++i) {
-      const int64_t sum = int64_t{Lane<int16_t>(a, 2 * i)} * Lane<int16_t>(b, 2 * i) +
-                          int64_t{Lane<int16_t>(a, 2 * i + 1)} * Lane<int16_t>(b, 2 * i + 1);
-      SetLane<uint32_t>(r, i, static_cast<uint32_t>(static_cast<uint64_t>(sum)));
+      // The sum wraps only for -32768 squared twice, as the instruction does.
+      const int64_t sum = int64_t{x[2 * i]} * y[2 * i] + int64_t{x[2 * i + 1]} * y[2 * i + 1];
+      r[i] = Wrap<uint32_t>(sum);
     }
-    return r;
+    return FromLanes<uint32_t>(r);
   }
+  // High 16 bits of each signed product.
+  // The high products are formed in 64 bits: GCC 12's loop vectoriser, targeting 32-bit x86
+  // without SSE, turns the 32-bit form of the pattern into wrong code.
+  static V MulHi16(V a, V b) {
+    return Map<int16_t>(a, b, [](auto x, auto y) { return (int64_t{x} * y) >> 16; });
+  }
+  // All ones where a's signed lane is greater than b's, zero elsewhere.
+  static V CmpGt16(V a, V b) { return Map<int16_t>(a, b, [](auto x, auto y) { return x > y ? -1 : 0; }); }
   // High 16 bits of each unsigned product.
   static V MulHiU16(V a, V b) {
-    return Map<uint16_t>(a, b, [](int64_t x, int64_t y) { return (x * y) >> 16; });
+    return Map<uint16_t>(a, b, [](auto x, auto y) { return (uint64_t(x) * uint64_t(y)) >> 16; });
   }
-  static V Add8(V a, V b) { return Map<uint8_t>(a, b, [](int64_t x, int64_t y) { return x + y; }); }
+  static V Add8(V a, V b) { return Map<uint8_t>(a, b, [](auto x, auto y) { return x + y; }); }
   // Mean of unsigned bytes, halves rounded up.
-  static V AvgU8(V a, V b) { return Map<uint8_t>(a, b, [](int64_t x, int64_t y) { return (x + y + 1) >> 1; }); }
+  static V AvgU8(V a, V b) { return Map<uint8_t>(a, b, [](auto x, auto y) { return (x + y + 1) >> 1; }); }
 
   // Narrowing with saturation: the lanes of a, then those of b, each clamped to the range of To.
   template <class From, class To>
   static V Narrow(V a, V b) {
     constexpr int kLanes = 8 / sizeof(From) * 2;
-    constexpr int64_t kLo = std::numeric_limits<To>::min(), kHi = std::numeric_limits<To>::max();
-    V r = Zero();
+    constexpr From kLo = std::numeric_limits<To>::min(), kHi = std::numeric_limits<To>::max();
+    const Lanes<From> x = ToLanes<From>(a), y = ToLanes<From>(b);
+    Lanes<To> r;
     for (int i = 0; i < kLanes; ++i) {
-      SetLane<To>(r, i, static_cast<To>(Saturate(Lane<From>(a, i), kLo, kHi)));
-      SetLane<To>(r, i + kLanes, static_cast<To>(Saturate(Lane<From>(b, i), kLo, kHi)));
+      r[i] = static_cast<To>(Saturate(x[i], kLo, kHi));
+      r[i + kLanes] = static_cast<To>(Saturate(y[i], kLo, kHi));
     }
-    return r;
+    return FromLanes<To>(r);
   }
   static V PackSat32(V a, V b) { return Narrow<int32_t, int16_t>(a, b); }
   static V PackSat16(V a, V b) { return Narrow<int16_t, int8_t>(a, b); }
@@ -166,18 +217,19 @@ struct PortableVec {
   template <class T>
   static V Interleave(V a, V b, int firstLane) {
     constexpr int kHalfLanes = 8 / sizeof(T);
-    V r = Zero();
+    const Lanes<T> x = ToLanes<T>(a), y = ToLanes<T>(b);
+    Lanes<T> r;
     for (int i = 0; i < kHalfLanes; ++i) {
-      SetLane<T>(r, 2 * i, Lane<T>(a, firstLane + i));
-      SetLane<T>(r, 2 * i + 1, Lane<T>(b, firstLane + i));
+      r[2 * i] = x[firstLane + i];
+      r[2 * i + 1] = y[firstLane + i];
     }
-    return r;
+    return FromLanes<T>(r);
   }
   // Each even 16-bit lane copied into the odd lane above it.
   static V DupEven16(V a) {
-    V r = a;
-    for (int i = 0; i < 8; i += 2) SetLane<uint16_t>(r, i + 1, Lane<uint16_t>(a, i));
-    return r;
+    Lanes<uint16_t> r = ToLanes<uint16_t>(a);
+    for (int i = 0; i < 8; i += 2) r[i + 1] = r[i];
+    return FromLanes<uint16_t>(r);
   }
 
   static V UnpackLo8(V a, V b) { return Interleave<uint8_t>(a, b, 0); }
@@ -195,6 +247,17 @@ struct PortableVec {
   static V Odds32(V a, V b) {
     return {{(a.half[0] >> 32) | (a.half[1] & ~0xFFFFFFFFull), (b.half[0] >> 32) | (b.half[1] & ~0xFFFFFFFFull)}};
   }
+
+  // Every 16-bit lane set to lane 7.
+  static V LastLane16(V a) { return Splat16(static_cast<int16_t>(Lane<uint16_t>(a, 7))); }
+  // For values that are the same in every lane of a step: the sum over the steps before each one
+  // (none here), and over all of the register's steps (this one).
+  static V SumOfPriorSteps16(V) { return Zero(); }
+  static V SumOfAllSteps16(V a) { return a; }
+  // A register of the Half form as every step of this one (WidenSteps), and this register's
+  // first step as the Half form (LowStep): here the form is its own half.
+  static V WidenSteps(V a) { return a; }
+  static V LowStep(V a) { return a; }
 
   static void Finish() {}
 };

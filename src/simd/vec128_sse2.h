@@ -4,13 +4,23 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pimconv::simd {
 
+// Code compiled for AVX2 uses this form as the 256-bit form's half, VEX-encoded; its own
+// namespace keeps those copies apart from the plain SSE2 ones at link time.
+#if defined(__AVX2__)
+inline namespace vex {
+#endif
+
 struct Sse2Vec {
   using V = __m128i;
 
+  // One 16-column step per register: the form is its own half.
+  static constexpr int kSteps = 1;
+  using Half = Sse2Vec;
   static constexpr const char* kName = "sse2";
 
   static V Zero() { return _mm_setzero_si128(); }
@@ -18,14 +28,14 @@ struct Sse2Vec {
   static V Set64x2(uint64_t lo, uint64_t hi) {
     return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
   }
-  static V Load64(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-  static V Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-  static void Store64(uint8_t* p, V a) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a); }
+  static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+  static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a); }
   // movhps: one instruction, and (unlike _mm_storeh_pd) no aligned double behind it.
-  static void StoreHigh64(uint8_t* p, V a) {
+  static void StoreHigh64(uint8_t* p, V a, std::ptrdiff_t = 0) {
     _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(a));
   }
-  static void Store128(uint8_t* p, V a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a); }
+  static void Store128(uint8_t* p, V a, std::ptrdiff_t = 0) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a); }
 
   static V And(V a, V b) { return _mm_and_si128(a, b); }
   static V Or(V a, V b) { return _mm_or_si128(a, b); }
@@ -85,6 +95,8 @@ struct Sse2Vec {
 #endif
   static V MulAdd16(V a, V b) { return _mm_madd_epi16(a, b); }
   static V MulHiU16(V a, V b) { return _mm_mulhi_epu16(a, b); }
+  static V MulHi16(V a, V b) { return _mm_mulhi_epi16(a, b); }
+  static V CmpGt16(V a, V b) { return _mm_cmpgt_epi16(a, b); }
   static V Add8(V a, V b) { return _mm_add_epi8(a, b); }
   static V AvgU8(V a, V b) { return _mm_avg_epu8(a, b); }
 
@@ -115,8 +127,24 @@ struct Sse2Vec {
         _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
   }
 
+  // Every 16-bit lane set to lane 7.
+  static V LastLane16(V a) {
+    const V high = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm_unpackhi_epi64(high, high);
+  }
+  // One step per register: no step before it, its own value the sum over all steps, and the
+  // register its own half.
+  static V SumOfPriorSteps16(V) { return Zero(); }
+  static V SumOfAllSteps16(V a) { return a; }
+  static V WidenSteps(V a) { return a; }
+  static V LowStep(V a) { return a; }
+
   static void Finish() {}
 };
+
+#if defined(__AVX2__)
+}  // namespace vex
+#endif
 
 }  // namespace pimconv::simd
 

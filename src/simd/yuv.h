@@ -1,5 +1,6 @@
 // Kernels of the SIMD converters between YV12 and packed RGB, YUY2 and UYVY: one template per
-// converter over the lane forms of vec128.h, instantiated for every form the compiler builds.
+// converter over the lane forms of vec128.h, instantiated for the native form (the tests build
+// the other forms into objects of their own).
 // All of them walk the padded width (a multiple of 16 columns) on both rows of each row pair.
 #ifndef PIMCONV_SIMD_YUV_H
 #define PIMCONV_SIMD_YUV_H
@@ -11,17 +12,52 @@
 
 namespace pimconv::simd {
 
+// Bytes from one 16-column step's first column to the next step's: the span of each stream.
+inline constexpr std::ptrdiff_t kLumaSpan = frame::kSimdStep, kChromaSpan = frame::kSimdStep / 2;
+
+// A 64-bit pattern of two 16-bit values repeated, for Splat64: the weights of a multiply-add.
+constexpr uint64_t Pairs16(int16_t first, int16_t second) {
+  const uint64_t pair = static_cast<uint16_t>(first) | (uint64_t{static_cast<uint16_t>(second)} << 16);
+  return pair | (pair << 32);
+}
+
 // B, G, R, X (32-bit) and B, G, R (24-bit) pixels to YV12 by the library's RGB-to-YUV equations.
 template <class L>
 void Rgb32ToYv12(const frame::ToYv12Args& a);
 template <class L>
 void Rgb24ToYv12(const frame::ToYv12Args& a);
+// The same equations over the even width: 32-bit X, R, G, B (ARGB), R, G, B, X (RGBA),
+// X, B, G, R (ABGR) in memory order, and RGB555 and RGB565 words.
+template <class L>
+void ArgbToYv12(const frame::ToYv12Args& a);
+template <class L>
+void RgbaToYv12(const frame::ToYv12Args& a);
+template <class L>
+void AbgrToYv12(const frame::ToYv12Args& a);
+template <class L>
+void Rgb555ToYv12(const frame::ToYv12Args& a);
+template <class L>
+void Rgb565ToYv12(const frame::ToYv12Args& a);
 
 // YV12 to B, G, R, 0 (32-bit) and B, G, R (24-bit) pixels by the 6-bit coefficient set.
 template <class L>
 void Yv12ToRgb32(const frame::FromYv12Args& a);
 template <class L>
 void Yv12ToRgb24(const frame::FromYv12Args& a);
+
+// YV12 to packed RGB by the 13-bit table sums over the even width: 32-bit X, R, G, B (ARGB),
+// R, G, B, X (RGBA), X, B, G, R (ABGR) in memory order with X = 255, and RGB555 and RGB565 words
+// with their carries along each row.
+template <class L>
+void Yv12ToArgb(const frame::FromYv12Args& a);
+template <class L>
+void Yv12ToRgba(const frame::FromYv12Args& a);
+template <class L>
+void Yv12ToAbgr(const frame::FromYv12Args& a);
+template <class L>
+void Yv12ToRgb555(const frame::FromYv12Args& a);
+template <class L>
+void Yv12ToRgb565(const frame::FromYv12Args& a);
 
 // Packed 4:2:2 to YV12 (luma copied, the two rows' chroma averaged) and back (chroma repeated).
 template <class L>
@@ -35,7 +71,8 @@ void Yv12ToYuy2(const frame::FromYv12Args& a);
 
 }  // namespace pimconv::simd
 
-// The exported converters take a kernel's native form.
+// The exported converters take a kernel's native form. An object of kernels alone (one form
+// built for the tests) defines PIMCONV_SIMD_KERNELS_ONLY and exports nothing.
 #define PIMCONV_EXPORT_TO_YV12(name, kernel) \
   PIMCONV_DEFINE_TO_YV12(name, pimconv::simd::kernel<pimconv::simd::NativeVec>)
 #define PIMCONV_EXPORT_FROM_YV12(name, kernel) \

@@ -5,6 +5,7 @@
 // above), and saturating it still gives 255, where wrapping would give 0.
 #include "pimconv.h"
 #include "simd/pixels24.h"
+#include "simd/pixels32.h"
 #include "simd/vec128.h"
 #include "simd/yuv.h"
 
@@ -16,14 +17,9 @@ namespace {
 struct Rgb32Pixels {
   static constexpr int kBytes = 4;
   template <class L>
-  static void Store16(uint8_t* p, typename L::V b, typename L::V g, typename L::V r) {
-    const typename L::V zero = L::Zero();
-    const typename L::V bgLeft = L::UnpackLo8(b, g), bgRight = L::UnpackHi8(b, g);
-    const typename L::V rLeft = L::UnpackLo8(r, zero), rRight = L::UnpackHi8(r, zero);
-    L::Store128(p, L::UnpackLo16(bgLeft, rLeft));
-    L::Store128(p + 16, L::UnpackHi16(bgLeft, rLeft));
-    L::Store128(p + 32, L::UnpackLo16(bgRight, rRight));
-    L::Store128(p + 48, L::UnpackHi16(bgRight, rRight));
+  static void Store16(uint8_t* p, typename L::V b, typename L::V g, typename L::V r,
+                      std::ptrdiff_t span) {
+    StoreRgb32x16<L>(p, {b, g, r, L::Zero()}, span);
   }
 };
 
@@ -31,8 +27,9 @@ struct Rgb32Pixels {
 struct Rgb24Pixels {
   static constexpr int kBytes = 3;
   template <class L>
-  static void Store16(uint8_t* p, typename L::V b, typename L::V g, typename L::V r) {
-    StoreRgb24x16<L>(p, b, g, r);
+  static void Store16(uint8_t* p, typename L::V b, typename L::V g, typename L::V r,
+                      std::ptrdiff_t span) {
+    StoreRgb24x16<L>(p, b, g, r, span);
   }
 };
 
@@ -56,29 +53,31 @@ inline typename L::V Channel(const typename L::V (&luma)[2], const ChannelTerms<
 }
 
 // One step: 16 columns of both rows, 8 U and 8 V samples.
-template <class L, class Pixels>
+template <class Form, class Pixels>
 void Yv12ToRgb(const frame::FromYv12Args& a) {
-  using V = typename L::V;
-  frame::ForEachSimdStep(a, [](const auto& rows, std::ptrdiff_t x) {
+  frame::ForEachSimdStep<Form>(a, [](auto lanes, const auto& rows, std::ptrdiff_t x) {
+    using L = decltype(lanes);
+    using V = typename L::V;
     const V zero = L::Zero(), bias = L::Splat16(128), lumaOffset = L::Splat16(74 * 16);
-    const V u = L::Sub16(L::UnpackLo8(L::Load64(rows.u + x / 2), zero), bias);
-    const V v = L::Sub16(L::UnpackLo8(L::Load64(rows.v + x / 2), zero), bias);
+    const V u = L::Sub16(L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), zero), bias);
+    const V v = L::Sub16(L::UnpackLo8(L::Load64(rows.v + x / 2, kChromaSpan), zero), bias);
     const auto blue = ChannelTerms<L>::Of(L::Sub16(L::MulLo16(u, L::Splat16(129)), lumaOffset));
     const auto red = ChannelTerms<L>::Of(L::Sub16(L::MulLo16(v, L::Splat16(102)), lumaOffset));
     const V greenSum =
         L::AddSat16(L::MulLo16(u, L::Splat16(25)), L::MulLo16(v, L::Splat16(52)));
     const auto green = ChannelTerms<L>::Of(L::Add16(greenSum, lumaOffset));  // subtracted
     for (int r = 0; r < 2; ++r) {
-      const V y = L::Load128(rows.luma[r] + x);
+      const V y = L::Load128(rows.luma[r] + x, kLumaSpan);
       const V luma[2] = {L::MulLo16(L::UnpackLo8(y, zero), L::Splat16(74)),
                          L::MulLo16(L::UnpackHi8(y, zero), L::Splat16(74))};
       Pixels::template Store16<L>(rows.packed[r] + Pixels::kBytes * x,
                                   Channel<L>(luma, blue, L::AddSat16),
                                   Channel<L>(luma, green, L::SubSat16),
-                                  Channel<L>(luma, red, L::AddSat16));
+                                  Channel<L>(luma, red, L::AddSat16),
+                                  Pixels::kBytes * frame::kSimdStep);
     }
   });
-  L::Finish();
+  Form::Finish();
 }
 
 }  // namespace
@@ -100,5 +99,7 @@ PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
 
 }  // namespace pimconv::simd
 
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGB32, Yv12ToRgb32)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGB24, Yv12ToRgb24)
+#endif

@@ -1,0 +1,71 @@
+// 15- and 16-bit RGB widened to B, G, R, 0 pixels. The frame is one run of width x height
+// pixels; the product wraps as a signed 32-bit value, and a run of 0 or less converts nothing.
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/walk.h"
+#include "frame/words.h"
+#include "pimconv.h"
+#include "simd/expand.h"
+#include "simd/pixels16.h"
+#include "simd/vec128.h"
+
+namespace pimconv::simd {
+
+namespace {
+
+// Eight pixels per 128-bit step: 16 source bytes into 32.
+template <class L, class Format>
+inline void WidenEight(const uint8_t* s, uint8_t* d) {
+  const typename L::V p = L::Load128(s, 16);
+  const typename L::V low = Format::template BlueGreen<L>(p), high = Format::template Red<L>(p);
+  L::Store128(d, L::UnpackLo16(low, high), 32);
+  L::Store128(d + 16, L::UnpackHi16(low, high), 32);
+}
+
+template <class Form, class Format>
+void WidenRun(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
+  const int32_t pixels =
+      static_cast<int32_t>(static_cast<uint32_t>(width) * static_cast<uint32_t>(height));
+  if (pixels < 1) return;
+  const int32_t grouped = pixels / 8 * 8;
+  frame::ForEachLaneStep<Form>(grouped, 8, [src, dst](auto lanes, std::ptrdiff_t x) {
+    WidenEight<decltype(lanes), Format>(src + 2 * x, dst + 4 * x);
+  });
+  Form::Finish();
+  for (std::ptrdiff_t i = grouped; i < pixels; ++i) {
+    frame::StoreLe32(dst + 4 * i, Format::Widen(frame::LoadLe16(src + 2 * i)));
+  }
+}
+
+}  // namespace
+
+template <class L>
+void Rgb555ToRgb32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
+  WidenRun<L, Rgb555Fields>(src, dst, width, height);
+}
+template <class L>
+void Rgb565ToRgb32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
+  WidenRun<L, Rgb565Fields>(src, dst, width, height);
+}
+
+#define PIMCONV_INSTANTIATE(Form)                                                          \
+  template void Rgb555ToRgb32<Form>(const uint8_t*, uint8_t*, int32_t, int32_t);           \
+  template void Rgb565ToRgb32<Form>(const uint8_t*, uint8_t*, int32_t, int32_t);
+PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
+#undef PIMCONV_INSTANTIATE
+
+}  // namespace pimconv::simd
+
+// The portable build exports these from plain code (src/convert).
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY) && !defined(PIMCONV_PLAIN_CODE_EXPORTS)
+extern "C" void PIMCONV_CALL CovRGB555ToRGB32(const uint8_t* src, uint8_t* dst, int32_t width,
+                                              int32_t height) {
+  pimconv::simd::Rgb555ToRgb32<pimconv::simd::NativeVec>(src, dst, width, height);
+}
+
+extern "C" void PIMCONV_CALL CovRGB565ToRGB32(const uint8_t* src, uint8_t* dst, int32_t width,
+                                              int32_t height) {
+  pimconv::simd::Rgb565ToRgb32<pimconv::simd::NativeVec>(src, dst, width, height);
+}
+#endif

@@ -1,0 +1,24 @@
+// 32-bit pixels: sixteen of them stored from the bytes of each of their four positions.
+#ifndef PIMCONV_SIMD_PIXELS32_H
+#define PIMCONV_SIMD_PIXELS32_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pimconv::simd {
+
+// at[k] holds byte k of pixels 0..15 (one register per position); 64 bytes are stored.
+template <class L>
+inline void StoreRgb32x16(uint8_t* p, const typename L::V (&at)[4], std::ptrdiff_t span) {
+  using V = typename L::V;
+  const V leftLow = L::UnpackLo8(at[0], at[1]), rightLow = L::UnpackHi8(at[0], at[1]);
+  const V leftHigh = L::UnpackLo8(at[2], at[3]), rightHigh = L::UnpackHi8(at[2], at[3]);
+  L::Store128(p, L::UnpackLo16(leftLow, leftHigh), span);
+  L::Store128(p + 16, L::UnpackHi16(leftLow, leftHigh), span);
+  L::Store128(p + 32, L::UnpackLo16(rightLow, rightHigh), span);
+  L::Store128(p + 48, L::UnpackHi16(rightLow, rightHigh), span);
+}
+
+}  // namespace pimconv::simd
+
+#endif

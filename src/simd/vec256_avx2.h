@@ -1,0 +1,169 @@
+// AVX2 form of the lane operations: one YMM register holding two 16-column steps, the step at
+// the lower columns in the low 128 bits. Every operation works on each 128-bit half as the
+// 128-bit forms work on their register (AVX2's unpacks, packs, byte shifts and shuffles already
+// stay within halves), so a kernel written for one step runs two at a time unchanged.
+//
+// Loads and stores take the span of their stream: how many bytes lie between a step's first
+// column and the next step's (16 for luma, 8 for chroma, 16 x the pixel size for packed rows).
+// The high half is read from or written to that far on; where the two halves are adjacent in
+// memory one full-width access serves both.
+#ifndef PIMCONV_SIMD_VEC256_AVX2_H
+#define PIMCONV_SIMD_VEC256_AVX2_H
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "simd/vec128_sse2.h"
+
+namespace pimconv::simd {
+
+struct Avx2Vec {
+  using V = __m256i;
+
+  static constexpr int kSteps = 2;
+  // A lone last step: the same operations on one XMM register, VEX-encoded.
+  using Half = Sse2Vec;
+  static constexpr const char* kName = "avx2";
+
+  static __m128i Lo(V a) { return _mm256_castsi256_si128(a); }
+  static __m128i Hi(V a) { return _mm256_extracti128_si256(a, 1); }
+  static V Join(__m128i lo, __m128i hi) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+  }
+  static __m128i Load8(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+  static __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static void Store8(uint8_t* p, __m128i a) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a); }
+  static void Store16(uint8_t* p, __m128i a) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a); }
+
+  static V Zero() { return _mm256_setzero_si256(); }
+  static V Splat64(uint64_t x) { return _mm256_set1_epi64x(static_cast<long long>(x)); }
+  static V Load64(const uint8_t* p, std::ptrdiff_t span) { return Join(Load8(p), Load8(p + span)); }
+  static V Load128(const uint8_t* p, std::ptrdiff_t span) {
+    if (span == 16) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return Join(Load16(p), Load16(p + span));
+  }
+  // Adjacent low (or high) quarters: gathered into the low half, one 16-byte store.
+  static void Store64(uint8_t* p, V a, std::ptrdiff_t span) {
+    if (span == 8) return Store16(p, Lo(_mm256_permute4x64_epi64(a, _MM_SHUFFLE(3, 1, 2, 0))));
+    Store8(p, Lo(a));
+    Store8(p + span, Hi(a));
+  }
+  static void StoreHigh64(uint8_t* p, V a, std::ptrdiff_t span) {
+    if (span == 8) return Store16(p, Lo(_mm256_permute4x64_epi64(a, _MM_SHUFFLE(2, 0, 3, 1))));
+    Sse2Vec::StoreHigh64(p, Lo(a));
+    Sse2Vec::StoreHigh64(p + span, Hi(a));
+  }
+  static void Store128(uint8_t* p, V a, std::ptrdiff_t span) {
+    if (span == 16) return _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a);
+    Store16(p, Lo(a));
+    Store16(p + span, Hi(a));
+  }
+
+  static V And(V a, V b) { return _mm256_and_si256(a, b); }
+  static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+
+  template <int N>
+  static V Shl64(V a) {
+    return _mm256_slli_epi64(a, N);
+  }
+  template <int N>
+  static V Shr64(V a) {
+    return _mm256_srli_epi64(a, N);
+  }
+  template <int N>
+  static V Shl16(V a) {
+    return _mm256_slli_epi16(a, N);
+  }
+  template <int N>
+  static V Shr16(V a) {
+    return _mm256_srli_epi16(a, N);
+  }
+  template <int N>
+  static V Sra16(V a) {
+    return _mm256_srai_epi16(a, N);
+  }
+  template <int N>
+  static V Shr32(V a) {
+    return _mm256_srli_epi32(a, N);
+  }
+  template <int N>
+  static V Sra32(V a) {
+    return _mm256_srai_epi32(a, N);
+  }
+  template <int N>
+  static V ShrBytes(V a) {
+    return _mm256_srli_si256(a, N);
+  }
+  template <int N>
+  static V ShlBytes(V a) {
+    return _mm256_slli_si256(a, N);
+  }
+
+  static V Splat16(int16_t x) { return _mm256_set1_epi16(x); }
+  static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+  static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+  static V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+  static V AddSat16(V a, V b) { return _mm256_adds_epi16(a, b); }
+  static V SubSat16(V a, V b) { return _mm256_subs_epi16(a, b); }
+#if defined(__GNUC__) && !defined(__clang__)
+  // As in the SSE2 form: GCC's builtin keeps the one vpmullw for a constant factor.
+  static V MulLo16(V a, V b) {
+    return reinterpret_cast<V>(
+        __builtin_ia32_pmullw256(reinterpret_cast<__v16hi>(a), reinterpret_cast<__v16hi>(b)));
+  }
+#else
+  static V MulLo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+#endif
+  static V MulAdd16(V a, V b) { return _mm256_madd_epi16(a, b); }
+  static V MulHiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+  static V MulHi16(V a, V b) { return _mm256_mulhi_epi16(a, b); }
+  static V CmpGt16(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
+  static V Add8(V a, V b) { return _mm256_add_epi8(a, b); }
+  static V AvgU8(V a, V b) { return _mm256_avg_epu8(a, b); }
+
+  static V PackSat32(V a, V b) { return _mm256_packs_epi32(a, b); }
+  static V PackSat16(V a, V b) { return _mm256_packs_epi16(a, b); }
+  static V PackUSat16(V a, V b) { return _mm256_packus_epi16(a, b); }
+
+  static V DupEven16(V a) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, _MM_SHUFFLE(2, 2, 0, 0)),
+                                  _MM_SHUFFLE(2, 2, 0, 0));
+  }
+
+  static V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+  static V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+  static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+  static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+  static V UnpackLo32(V a, V b) { return _mm256_unpacklo_epi32(a, b); }
+  static V UnpackHi32(V a, V b) { return _mm256_unpackhi_epi32(a, b); }
+  static V UnpackLo64(V a, V b) { return _mm256_unpacklo_epi64(a, b); }
+  static V UnpackHi64(V a, V b) { return _mm256_unpackhi_epi64(a, b); }
+  static V Evens32(V a, V b) {
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
+                                                 _MM_SHUFFLE(2, 0, 2, 0)));
+  }
+  static V Odds32(V a, V b) {
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
+                                                 _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+
+  static V LastLane16(V a) {
+    const V high = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    return _mm256_unpackhi_epi64(high, high);
+  }
+  // The high step gets the low step's value (the low step gets 0); both get the two added.
+  static V SumOfPriorSteps16(V a) { return _mm256_permute2x128_si256(a, a, 0x08); }
+  static V SumOfAllSteps16(V a) { return _mm256_add_epi16(a, _mm256_permute2x128_si256(a, a, 0x01)); }
+  static V WidenSteps(__m128i a) { return _mm256_broadcastsi128_si256(a); }
+  static __m128i LowStep(V a) { return Lo(a); }
+
+  // Clears the upper halves of the YMM registers: SSE code after this (the caller's) would
+  // otherwise pay a transition on older processors.
+  static void Finish() { _mm256_zeroupper(); }
+};
+
+}  // namespace pimconv::simd
+
+#endif

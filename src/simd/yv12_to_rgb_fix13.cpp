@@ -1,0 +1,246 @@
+// YV12 to packed RGB by the 13-bit table sums of convert/color_tables.h, over the even width:
+// three 32-bit byte orders, and RGB555 and RGB565 with a carry per channel along each row.
+//
+// A channel's sum S is the luma term plus chroma terms, each an index difference times a factor:
+// (Y - 16) 9535 + (V - 128) 13074 for red, for instance. With the differences taken 8 times, each
+// term 8 S_i is a 16 x 16-bit product, exact as its high and low halves (8 S_i = 65536 high +
+// low, low unsigned); so 8 S = 65536 (sum of highs + carry out of the sum of lows), and the high
+// part is S >> 13, the quotient ClampFix13 clamps. All of it stays in 16-bit lanes; a carry out
+// of 16-bit lows is a signed compare once both have their top bit flipped (adding 0x8000).
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/color_tables.h"
+#include "pimconv.h"
+#include "simd/pixels32.h"
+#include "simd/vec128.h"
+#include "simd/yuv.h"
+
+namespace pimconv::simd {
+
+namespace {
+
+// Each row's quotients for 16 columns, columns 0..7 and 8..15, in 16-bit lanes.
+template <class L>
+struct Quotients {
+  typename L::V red[2], green[2], blue[2];
+};
+
+// 32-bit pixels: each quotient clamped to a byte at the byte positions of red, green and blue,
+// 255 at the fourth.
+template <class Form, int R, int G, int B, int X>
+struct Rgb32Writer {
+  static constexpr int kBytes = 4;
+
+  template <class L>
+  void Put(uint8_t* p, int /*row*/, const Quotients<L>& q) {
+    typename L::V at[4];
+    at[R] = L::PackUSat16(q.red[0], q.red[1]);
+    at[G] = L::PackUSat16(q.green[0], q.green[1]);
+    at[B] = L::PackUSat16(q.blue[0], q.blue[1]);
+    at[X] = L::Splat16(-1);
+    StoreRgb32x16<L>(p, at, 4 * frame::kSimdStep);
+  }
+};
+
+// 16-bit words. What one pixel drops from a channel (the low three bits of its value before
+// clamping, negative values included) is added to the same channel of the next pixel, and every
+// row starts with zero carries: the carry into a pixel is the sum of the quotients to its left,
+// modulo 8. The three carries travel as 5-bit fields of one 16-bit lane (red at bit 0, green at
+// 5, blue at 10), so one prefix sum in lanes steps all three; a field is masked back below 8
+// before it could pass 31. Each row's carry into the next step stays in a register (the Half
+// form's, so that a lone last step takes it as it is).
+template <class Form, class Packing>
+class Rgb16Writer {
+ public:
+  static constexpr int kBytes = 2;
+
+  template <class L>
+  void Put(uint8_t* p, int row, const Quotients<L>& q) {
+    using V = typename L::V;
+    const V mask = L::Splat16(kFieldMask), seven = L::Splat16(7);
+    V before[2], total[2];  // per half: the fields of the columns before each, and of all eight
+    for (int h = 0; h < 2; ++h) {
+      const V fields = L::Or(L::Or(L::And(q.red[h], seven),
+                                   L::template Shl16<kGreen>(L::And(q.green[h], seven))),
+                             L::template Shl16<kBlue>(L::And(q.blue[h], seven)));
+      V sums = L::Add16(fields, L::template ShlBytes<2>(fields));  // fields at most 14
+      sums = L::And(L::Add16(sums, L::template ShlBytes<4>(sums)), mask);
+      sums = L::Add16(sums, L::template ShlBytes<8>(sums));  // at most 14
+      before[h] = L::template ShlBytes<2>(sums);
+      total[h] = L::And(L::LastLane16(sums), mask);
+    }
+    // Into each step: the row's carry and the steps before it in the register.
+    const V stepTotal = L::And(L::Add16(total[0], total[1]), mask);
+    const V carryIn = L::WidenSteps(carries_[row]);
+    const V stepCarry = L::And(L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal)), mask);
+    carries_[row] = L::LowStep(L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask));
+    const V carry[2] = {L::And(L::Add16(stepCarry, before[0]), mask),
+                        L::And(L::Add16(L::Add16(stepCarry, total[0]), before[1]), mask)};
+    V red[2], green[2], blue[2];
+    for (int h = 0; h < 2; ++h) {
+      red[h] = L::Add16(q.red[h], L::And(carry[h], seven));
+      green[h] = L::Add16(q.green[h], L::And(L::template Shr16<kGreen>(carry[h]), seven));
+      blue[h] = L::Add16(q.blue[h], L::template Shr16<kBlue>(carry[h]));
+    }
+    // Clamped to bytes; each word's two bytes made from those, then interleaved.
+    const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
+            b = L::PackUSat16(blue[0], blue[1]);
+    const V low = Packing::template Low<L>(g, b), high = Packing::template High<L>(r, g);
+    L::Store128(p, L::UnpackLo8(low, high), 2 * frame::kSimdStep);
+    L::Store128(p + 16, L::UnpackHi8(low, high), 2 * frame::kSimdStep);
+  }
+
+ private:
+  using Half = typename Form::Half;
+  static constexpr int kRed = 0, kGreen = 5, kBlue = 10;
+  static constexpr int16_t kFieldMask = 7 << kRed | 7 << kGreen | 7 << kBlue;
+
+  typename Half::V carries_[2] = {Half::Zero(), Half::Zero()};
+};
+
+// The low and high byte of each word from the channel bytes, 16 columns at a time. The 16-bit
+// shifts move bits across the two bytes of a lane too; the masks keep only each byte's own.
+template <class L>
+typename L::V Bytes(int byteMask) {
+  return L::Splat16(static_cast<int16_t>(byteMask * 0x0101));
+}
+
+struct Rgb555Packing {  // 0RRRRRGG GGGBBBBB
+  template <class L>
+  static typename L::V Low(typename L::V g, typename L::V b) {
+    return L::Or(L::And(L::template Shl16<2>(g), Bytes<L>(0xE0)), L::And(L::template Shr16<3>(b), Bytes<L>(0x1F)));
+  }
+  template <class L>
+  static typename L::V High(typename L::V r, typename L::V g) {
+    return L::Or(L::And(L::template Shr16<1>(r), Bytes<L>(0x7C)), L::And(L::template Shr16<6>(g), Bytes<L>(0x03)));
+  }
+};
+
+struct Rgb565Packing {  // RRRRRGGG GGGBBBBB
+  template <class L>
+  static typename L::V Low(typename L::V g, typename L::V b) {
+    return L::Or(L::And(L::template Shl16<3>(g), Bytes<L>(0xE0)), L::And(L::template Shr16<3>(b), Bytes<L>(0x1F)));
+  }
+  template <class L>
+  static typename L::V High(typename L::V r, typename L::V g) {
+    return L::Or(L::And(r, Bytes<L>(0xF8)), L::And(L::template Shr16<5>(g), Bytes<L>(0x07)));
+  }
+};
+
+// A term 8 x difference x factor, or a sum of such terms, as its two 16-bit halves.
+template <class L>
+struct Split {
+  using V = typename L::V;
+  V high, low;
+
+  static V Flip(V low) { return L::Add16(low, L::Splat16(-32768)); }
+  static Split Of(V eightTimes, int16_t factor) {
+    const V f = L::Splat16(factor);
+    return {L::MulHi16(eightTimes, f), L::MulLo16(eightTimes, f)};
+  }
+  // The high half of a + b from a's halves (its low given flipped) and b's: the highs, plus one
+  // where the lows carry out, that is where their sum (unsigned) is below a's low.
+  static V HighOfSum(V highA, V flippedLowA, V highB, V lowB) {
+    return L::Sub16(L::Add16(highA, highB), L::CmpGt16(flippedLowA, L::Add16(flippedLowA, lowB)));
+  }
+  static Split Sum(const Split& a, const Split& b) {
+    return {HighOfSum(a.high, Flip(a.low), b.high, b.low), L::Add16(a.low, b.low)};
+  }
+};
+
+// One step: 16 columns of both rows, 8 U and 8 V samples. The walk gives each row pair a fresh
+// copy, so a writer's carries start at zero on every row.
+template <class Writer>
+struct Yv12ToRgbStep {
+  Writer writer;
+
+  template <class L, class Rows>
+  void operator()(L, const Rows& rows, std::ptrdiff_t x) {
+    using V = typename L::V;
+    const V zero = L::Zero();
+    // 8 x (index - zero) of each chroma sample: 8 blocks.
+    const auto eightTimes = [zero](V bytes, int16_t zeroIndex) {
+      return L::template Shl16<3>(L::Sub16(L::UnpackLo8(bytes, zero), L::Splat16(zeroIndex)));
+    };
+    const V u = eightTimes(L::Load64(rows.u + x / 2, kChromaSpan), kChromaZero);
+    const V v = eightTimes(L::Load64(rows.v + x / 2, kChromaSpan), kChromaZero);
+    const Split<L> chroma[3] = {Split<L>::Of(v, kVrFactor),
+                                Split<L>::Sum(Split<L>::Of(v, -kVgFactor), Split<L>::Of(u, -kUgFactor)),
+                                Split<L>::Of(u, kUbFactor)};  // red, green, blue
+    // Half by half (columns 0..7, then 8..15), both rows: each block's halves for both of its
+    // columns, then every pixel's sums. Fewer values live at once than with whole rows.
+    const V y[2] = {L::Load128(rows.luma[0] + x, kLumaSpan), L::Load128(rows.luma[1] + x, kLumaSpan)};
+    Quotients<L> q[2];
+    for (int h = 0; h < 2; ++h) {
+      Split<L> columns[3];
+      for (int c = 0; c < 3; ++c) {
+        const V high = chroma[c].high, low = chroma[c].low;
+        columns[c] = h == 0 ? Split<L>{L::UnpackLo16(high, high), L::UnpackLo16(low, low)}
+                            : Split<L>{L::UnpackHi16(high, high), L::UnpackHi16(low, low)};
+      }
+      for (int r = 0; r < 2; ++r) {
+        const V yBytes = h == 0 ? L::UnpackLo8(y[r], zero) : L::UnpackHi8(y[r], zero);
+        const Split<L> luma = Split<L>::Of(
+            L::template Shl16<3>(L::Sub16(yBytes, L::Splat16(kLumaZero))), kYFactor);
+        const V flippedLow = Split<L>::Flip(luma.low);
+        V* out[3] = {&q[r].red[h], &q[r].green[h], &q[r].blue[h]};
+        for (int c = 0; c < 3; ++c) {
+          *out[c] = Split<L>::HighOfSum(luma.high, flippedLow, columns[c].high, columns[c].low);
+        }
+      }
+    }
+    for (int r = 0; r < 2; ++r) {
+      writer.template Put<L>(rows.packed[r] + Writer::kBytes * x, r, q[r]);
+    }
+  }
+};
+
+template <class Form, class Writer>
+void Yv12ToRgbFix13(const frame::FromYv12Args& a) {
+  frame::ForEachEvenWidthStep<Form, Writer::kBytes>(a, Yv12ToRgbStep<Writer>{});
+  Form::Finish();
+}
+
+}  // namespace
+
+template <class L>
+void Yv12ToArgb(const frame::FromYv12Args& a) {
+  Yv12ToRgbFix13<L, Rgb32Writer<L, 1, 2, 3, 0>>(a);
+}
+template <class L>
+void Yv12ToRgba(const frame::FromYv12Args& a) {
+  Yv12ToRgbFix13<L, Rgb32Writer<L, 0, 1, 2, 3>>(a);
+}
+template <class L>
+void Yv12ToAbgr(const frame::FromYv12Args& a) {
+  Yv12ToRgbFix13<L, Rgb32Writer<L, 3, 2, 1, 0>>(a);
+}
+template <class L>
+void Yv12ToRgb555(const frame::FromYv12Args& a) {
+  Yv12ToRgbFix13<L, Rgb16Writer<L, Rgb555Packing>>(a);
+}
+template <class L>
+void Yv12ToRgb565(const frame::FromYv12Args& a) {
+  Yv12ToRgbFix13<L, Rgb16Writer<L, Rgb565Packing>>(a);
+}
+
+#define PIMCONV_INSTANTIATE(Form)                                 \
+  template void Yv12ToArgb<Form>(const frame::FromYv12Args&);     \
+  template void Yv12ToRgba<Form>(const frame::FromYv12Args&);     \
+  template void Yv12ToAbgr<Form>(const frame::FromYv12Args&);     \
+  template void Yv12ToRgb555<Form>(const frame::FromYv12Args&);   \
+  template void Yv12ToRgb565<Form>(const frame::FromYv12Args&);
+PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
+#undef PIMCONV_INSTANTIATE
+
+}  // namespace pimconv::simd
+
+// The portable build exports these from plain code (src/convert).
+#if !defined(PIMCONV_SIMD_KERNELS_ONLY) && !defined(PIMCONV_PLAIN_CODE_EXPORTS)
+PIMCONV_EXPORT_FROM_YV12(CovYV12ToARGB, Yv12ToArgb)
+PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGBA, Yv12ToRgba)
+PIMCONV_EXPORT_FROM_YV12(CovYV12ToABGR, Yv12ToAbgr)
+PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGB555, Yv12ToRgb555)
+PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGB565, Yv12ToRgb565)
+#endif
