@@ -9,8 +9,9 @@
 // whole horizontal pass would give.
 //
 // Both passes run on the lane forms of vec128.h. The tables are public and may be edited by
-// hand, so they are read on every frame: a chunk of horizontal taps is turned into byte offsets
-// and lane weights once per band, and any tap the lane kernels cannot take (weights Init never
+// hand, so they are read on every frame: the horizontal taps are turned into byte offsets and
+// lane weights (or, in forms with a byte shuffle, into shuffle controls) once per frame or
+// chunk, and any tap the lane kernels cannot take (weights Init never
 // makes, a tap on the last column, a read or write that would leave its row) goes through the
 // plain blend instead.
 #include <algorithm>
@@ -604,9 +605,9 @@ bool CanSample(const CNewScale& s) {
   return dstEmpty || (s.m_nSrcWidth != 0 && s.m_nSrcHeight != 0);
 }
 
-// The form a lane type's passes run in: a form made of two 128-bit halves (each working as a
-// 128-bit form does) runs the kernels on its half, whose lane order the kernels assume; the
-// emulated portable lanes give way to the plain loops.
+// The form the one-step kernels run in: a form made of two 128-bit halves (each working as a
+// 128-bit form does) runs them on its half, whose lane order they assume. Its full width serves
+// the kernels written for it (the vertical blend, the gathered steps).
 template <class L, class = void>
 struct PassFormOf {
   using Type = L;
@@ -714,6 +715,7 @@ bool RunPassesOn(const CNewScale& s, unsigned bpp, const uint8_t* source, size_t
   return true;
 }
 
+// The emulated portable lanes give way to the plain loops.
 using NativeForm =
     std::conditional_t<std::is_same_v<simd::NativeVec, simd::PortableVec>, PlainForm, simd::NativeVec>;
 
