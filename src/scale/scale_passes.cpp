@@ -369,12 +369,10 @@ struct TapSteps {
   uint8_t* memory = nullptr;
   uint32_t count = 0;    // steps
   uint32_t columns = 0;  // the columns from here on take the plain blend
-};
 
-// Gathered steps of a destination row of `dstWidth` columns.
-inline uint32_t TapStepCount(uint32_t dstWidth, int bpp) {
-  return (dstWidth * uint32_t(bpp) + 31) / 32;
-}
+  // Steps of a destination row of `width` columns.
+  static uint32_t CountFor(uint32_t width, int bpp) { return (width * uint32_t(bpp) + 31) / 32; }
+};
 
 // Fills step `at`, whose first destination byte is `first`. False where a run's pairs do not
 // fit in 16 source bytes (a downscale too steep for the shuffles).
@@ -425,7 +423,7 @@ bool PrepareTapSteps(const CNewScale& s, uint8_t* memory, TapSteps& t) {
   const uint32_t bytes = columns * Bpp;
   if (bytes < 32) return false;
   t.memory = memory;
-  t.count = TapStepCount(columns, Bpp);
+  t.count = TapSteps::CountFor(columns, Bpp);
   t.columns = columns;
   for (uint32_t n = 0; n < t.count; ++n) {
     if (!FillTapStep<Bpp>(s, std::min(32 * n, bytes - 32), memory + TapSteps::kStepBytes * n))
@@ -648,7 +646,7 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
   bool gathers = false;
   if constexpr (TapShuffle<L>::kShuffles) {
     // The steps at the end of the area, 32-byte aligned, the band's rows before them.
-    const size_t stepBytes = TapSteps::kStepBytes * TapStepCount(s.m_nDstWidth, Bpp);
+    const size_t stepBytes = TapSteps::kStepBytes * TapSteps::CountFor(s.m_nDstWidth, Bpp);
     uint8_t* const end = s.m_pMid + midBytes;
     const size_t room = midBytes >= stepBytes + 32 ? midBytes - stepBytes - 32 : 0;
     uint8_t* const at =
