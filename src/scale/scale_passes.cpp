@@ -371,7 +371,7 @@ struct TapSteps {
   uint32_t columns = 0;  // the columns from here on take the plain blend
 
   // Steps of a destination row of `width` columns.
-  static uint32_t CountFor(uint32_t width, int bpp) { return (width * uint32_t(bpp) + 31) / 32; }
+  static size_t CountFor(uint32_t width, int bpp) { return (size_t{width} * unsigned(bpp) + 31) / 32; }
 };
 
 // Fills step `at`, whose first destination byte is `first`. False where a run's pairs do not
@@ -423,7 +423,7 @@ bool PrepareTapSteps(const CNewScale& s, uint8_t* memory, TapSteps& t) {
   const uint32_t bytes = columns * Bpp;
   if (bytes < 32) return false;
   t.memory = memory;
-  t.count = TapSteps::CountFor(columns, Bpp);
+  t.count = static_cast<uint32_t>(TapSteps::CountFor(columns, Bpp));
   t.columns = columns;
   for (uint32_t n = 0; n < t.count; ++n) {
     if (!FillTapStep<Bpp>(s, std::min(32 * n, bytes - 32), memory + TapSteps::kStepBytes * n))
@@ -645,16 +645,18 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
   TapSteps gathered;
   bool gathers = false;
   if constexpr (TapShuffle<L>::kShuffles) {
-    // The steps at the end of the area, 32-byte aligned, the band's rows before them.
+    // The steps at the end of the area, 32-byte aligned, the band's rows before them. Offsets
+    // within the steps are 32-bit.
     const size_t stepBytes = TapSteps::kStepBytes * TapSteps::CountFor(s.m_nDstWidth, Bpp);
-    uint8_t* const end = s.m_pMid + midBytes;
-    const size_t room = midBytes >= stepBytes + 32 ? midBytes - stepBytes - 32 : 0;
-    uint8_t* const at =
-        end - stepBytes - (reinterpret_cast<uintptr_t>(end - stepBytes) % 32);
-    if (!doubles && room >= rowBytes && PrepareTapSteps<Bpp>(s, at, gathered)) {
-      gathers = true;
-      bandRows = static_cast<uint32_t>(
-          std::min<size_t>(bandRows, room / std::max<size_t>(rowBytes, 1)));
+    const bool fits = rowBytes <= UINT32_MAX / 2 && dstRowBytes <= UINT32_MAX / 2;
+    if (!doubles && fits && midBytes >= stepBytes + 32 + rowBytes) {
+      uint8_t* at = s.m_pMid + (midBytes - stepBytes);
+      at -= reinterpret_cast<uintptr_t>(at) % 32;
+      const size_t room = static_cast<size_t>(at - s.m_pMid);
+      if (PrepareTapSteps<Bpp>(s, at, gathered)) {
+        gathers = true;
+        bandRows = static_cast<uint32_t>(std::min<size_t>(bandRows, room / rowBytes));
+      }
     }
   }
   const bool prepared = kHasLanes<H> && !doubles && !gathers && midBytes >= allColumns + rowBytes;
