@@ -334,23 +334,28 @@ void PlainColumns(const CNewScale& s, const uint8_t* row, uint32_t from, uint32_
   }
 }
 
-// Rows the horizontal lane kernels take at once. Two share each column's offsets and weights;
-// with the eight vector registers of 32-bit x86 the second row's values no longer fit and spill.
-constexpr uint32_t kLaneRows = sizeof(void*) >= 8 ? 2 : 1;
+// Rows the horizontal lane kernels take at once, sharing each column's offsets and weights:
+// four with 3 or 4 bytes per pixel (fewer loads of them per row), two with 1, whose gathers
+// need the registers. With the eight vector registers of 32-bit x86 a second row's values no
+// longer fit and spill.
+template <int Bpp>
+constexpr uint32_t kLaneRows = sizeof(void*) < 8 ? 1 : Bpp == 1 ? 2 : 4;
 
 // Columns c.start.. of `count` rows (rows dstRowBytes apart in `out`), kLaneRows at a time.
 template <class L, int Bpp>
 void HorizontalRows(const CNewScale& s, const uint8_t* const* rows, uint32_t count,
                     const Columns<Bpp>& c, uint8_t* out, size_t dstRowBytes) {
+  constexpr uint32_t kRows = kLaneRows<Bpp>;
   uint8_t* at = out + size_t{c.start} * Bpp;
-  for (uint32_t r = 0; r < count; r += kLaneRows) {
-    const uint32_t lanes =
-        r + kLaneRows <= count
-            ? LaneColumns<L, kLaneRows>(rows + r, c, at + r * dstRowBytes, dstRowBytes)
-            : LaneColumns<L, 1>(rows + r, c, at + r * dstRowBytes, dstRowBytes);
-    for (uint32_t n = r; n < std::min(r + kLaneRows, count); ++n) {
+  uint32_t r = 0;
+  for (; r + kRows <= count; r += kRows) {
+    const uint32_t lanes = LaneColumns<L, kRows>(rows + r, c, at + r * dstRowBytes, dstRowBytes);
+    for (uint32_t n = r; n < r + kRows; ++n)
       PlainColumns<Bpp>(s, rows[n], c.start + lanes, c.start + c.count, out + n * dstRowBytes);
-    }
+  }
+  for (; r < count; ++r) {
+    const uint32_t lanes = LaneColumns<L, 1>(rows + r, c, at + r * dstRowBytes, dstRowBytes);
+    PlainColumns<Bpp>(s, rows[r], c.start + lanes, c.start + c.count, out + r * dstRowBytes);
   }
 }
 
@@ -458,14 +463,14 @@ void GatherRows(const uint8_t* const* rows, const TapSteps t, uint8_t* out, size
 template <class L, int Bpp>
 void GatherBand(const CNewScale& s, const uint8_t* const* rows, uint32_t count, const TapSteps& t,
                 uint8_t* out, size_t dstRowBytes) {
-  for (uint32_t r = 0; r < count; r += kLaneRows) {
-    if (r + kLaneRows <= count)
-      GatherRows<L, kLaneRows>(rows + r, t, out + r * dstRowBytes, dstRowBytes);
-    else
-      GatherRows<L, 1>(rows + r, t, out + r * dstRowBytes, dstRowBytes);
-  }
-  for (uint32_t r = 0; r < count; ++r)
-    PlainColumns<Bpp>(s, rows[r], t.columns, s.m_nDstWidth, out + r * dstRowBytes);
+  // Two rows share each step's controls and weights.
+  constexpr uint32_t kRows = sizeof(void*) >= 8 ? 2 : 1;
+  uint32_t r = 0;
+  for (; r + kRows <= count; r += kRows)
+    GatherRows<L, kRows>(rows + r, t, out + r * dstRowBytes, dstRowBytes);
+  for (; r < count; ++r) GatherRows<L, 1>(rows + r, t, out + r * dstRowBytes, dstRowBytes);
+  for (uint32_t n = 0; n < count; ++n)
+    PlainColumns<Bpp>(s, rows[n], t.columns, s.m_nDstWidth, out + n * dstRowBytes);
 }
 
 // Without lanes: a column at a time, its tap read once for all rows of the band. A whole band
