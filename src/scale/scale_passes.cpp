@@ -94,7 +94,7 @@ void HorizontalBand(const CNewScale& s, const uint8_t* const* rows, uint32_t cou
 }
 
 // Halving the width: every horizontal tap takes column 2i as it is. Then each destination row is
-// every second pixel of its vertical row, a loop the compiler turns into vector code.
+// every second pixel of its vertical row, in one plain loop.
 bool HalvesColumns(const CNewScale& s) {
   if (s.m_nSrcWidth < 2 * s.m_nDstWidth) return false;
   for (uint32_t i = 0; i < s.m_nDstWidth; ++i) {
