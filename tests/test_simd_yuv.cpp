@@ -172,10 +172,8 @@ std::vector<Form> Forms() {
   return forms;
 }
 
-class SimdYuv : public ::testing::TestWithParam<Form> {
+class SimdYuv : public FormTest<Form> {
  protected:
-  void SetUp() override { PIMCONV_SKIP_UNLESS_FORM_RUNS(GetParam().name); }
-
   const ToConverter& To(Packed kind) const { return Find(GetParam().to, kind); }
   const FromConverter& From(Packed kind) const { return Find(GetParam().from, kind); }
 
