@@ -79,9 +79,9 @@ inline void PutLane16(uint8_t* p, int v) {
   p[1] = static_cast<uint8_t>(static_cast<unsigned>(v) >> 8);
 }
 
-// The form without lanes: every pixel by the plain blend, in loops the compiler may vectorise
-// for its own target. Emulated lanes (the portable form) are far slower than these loops, so a
-// library built without SIMD lanes runs its passes in this form.
+// The form without lanes: every pixel by the plain blend, in plain loops over the rows. A library
+// built without SIMD lanes runs its passes in this form, not on the portable form's emulated
+// lanes.
 struct PlainForm {
   using V = int;
   static void Finish() {}
@@ -335,9 +335,8 @@ void PlainColumns(const CNewScale& s, const uint8_t* row, uint32_t from, uint32_
 }
 
 // Rows the horizontal lane kernels take at once, sharing each column's offsets and weights:
-// four with 3 or 4 bytes per pixel (fewer loads of them per row), two with 1, whose gathers
-// need the registers. With the eight vector registers of 32-bit x86 a second row's values no
-// longer fit and spill.
+// four with 3 or 4 bytes per pixel (fewer loads of those per row; measured faster), two with 1.
+// 32-bit x86 has eight vector registers, too few for the values of two rows, and takes one.
 template <int Bpp>
 constexpr uint32_t kLaneRows = sizeof(void*) < 8 ? 1 : Bpp == 1 ? 2 : 4;
 
@@ -474,8 +473,8 @@ void GatherBand(const CNewScale& s, const uint8_t* const* rows, uint32_t count, 
 }
 
 // Without lanes: a column at a time, its tap read once for all rows of the band. A whole band
-// has a fixed row count (kRows), so that the row loops unroll with the row pointers in
-// registers; kRows 0 takes `count` rows.
+// has a fixed row count (kRows), so that the row loops have a count known at compile time;
+// kRows 0 takes `count` rows.
 template <int Bpp, uint32_t kRows>
 void PlainBandOf(const CNewScale& s, const uint8_t* const* rows, uint32_t count, uint8_t* out,
                  size_t dstRowBytes) {
@@ -528,7 +527,7 @@ template <class L, int Bpp>
 uint32_t DoubledColumns(const uint8_t* __restrict row, size_t rowBytes, uint32_t dstWidth,
                         uint8_t* __restrict out) {
   if constexpr (!kHasLanes<L>) {
-    // A loop the compiler vectorises.
+    // A plain loop over the row.
     uint32_t m = 0;
     for (; size_t{m + 2} * Bpp <= rowBytes && 2 * (m + 1) <= dstWidth; ++m) {
       for (size_t ch = 0; ch < Bpp; ++ch) {
@@ -579,7 +578,7 @@ template <class L, int Bpp>
 void PickEvenColumns(const uint8_t* __restrict row, uint8_t* __restrict out, uint32_t count) {
   uint32_t i = 0;
   if constexpr (!kHasLanes<L>) {
-    // A loop the compiler vectorises.
+    // A plain loop over the row.
     for (; i < count; ++i) {
       for (size_t ch = 0; ch < Bpp; ++ch) out[size_t{i} * Bpp + ch] = row[2 * size_t{i} * Bpp + ch];
     }

@@ -1,6 +1,6 @@
 // MMX form of the 128-bit lane operations: two 64-bit MMX registers, low half first. Host memory
-// is only 4-byte aligned on 32-bit Windows, so loads and stores go through memcpy, which the
-// compiler turns into plain unaligned movq. Only MMX instructions proper are used (no pavgb or
+// is only 4-byte aligned on 32-bit Windows, so loads and stores go through memcpy, which asks
+// no alignment. Only MMX instructions proper are used (no pavgb or
 // pshufw, which came later), so the form runs on any processor with MMX.
 #ifndef PIMCONV_SIMD_VEC128_MMX_H
 #define PIMCONV_SIMD_VEC128_MMX_H

@@ -50,8 +50,7 @@ struct PortableVec {
         (static_cast<uint64_t>(static_cast<U>(x)) << shift);
   }
   // All lanes of the width of T as an array, lane 0 first, and back. On a little-endian host the
-  // register's bytes already are that array, and the copies let the compiler map each loop over
-  // lanes onto the host's own vector instructions.
+  // register's bytes already are that array, and each operation becomes a plain loop over it.
   template <class T>
   using Lanes = std::array<T, 16 / sizeof(T)>;
   template <class T>
