@@ -42,15 +42,16 @@ void PackedToYv12(const frame::ToYv12Args& a) {
     using L = decltype(lanes);
     using V = typename L::V;
     using Words = Layout<L>;
-    const uint8_t* p = rows.packed[r] + 2 * x;
-    const V words[2] = {L::Load128(p, kPackedSpan), L::Load128(p + 16, kPackedSpan)};
-    L::Store128(rows.luma[r] + x, L::PackUSat16(Words::Luma(words[0]), Words::Luma(words[1])),
-                kLumaSpan);
+    V words[2];
+    L::LoadPair128(rows.packed[r] + 2 * x, words, kPackedSpan);
+    L::Store128(rows.luma[r] + x,
+                L::PackUSat16Pair(Words::Luma(words[0]), Words::Luma(words[1]), kPackedSpan), kLumaSpan);
     if (r == 0) return;
-    const uint8_t* above = rows.packed[0] + 2 * x;
+    V above[2];
+    L::LoadPair128(rows.packed[0] + 2 * x, above, kPackedSpan);
     // U0 V0 U1 V1 ... U7 V7, then split into U0..U7 and V0..V7.
-    const V uv = L::PackUSat16(Words::Chroma(L::AvgU8(L::Load128(above, kPackedSpan), words[0])),
-                               Words::Chroma(L::AvgU8(L::Load128(above + 16, kPackedSpan), words[1])));
+    const V uv = L::PackUSat16Pair(Words::Chroma(L::AvgU8(above[0], words[0])),
+                                   Words::Chroma(L::AvgU8(above[1], words[1])), kPackedSpan);
     const V planar = L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
     L::Store64(rows.u + x / 2, planar, kChromaSpan);
     L::StoreHigh64(rows.v + x / 2, planar, kChromaSpan);
@@ -69,8 +70,7 @@ void Yv12ToPacked(const frame::FromYv12Args& a) {
     const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), L::Load64(rows.v + x / 2, kChromaSpan));
     const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
     uint8_t* p = rows.packed[r] + 2 * x;
-    L::Store128(p, Words::InterleaveLo(luma, uv), kPackedSpan);
-    L::Store128(p + 16, Words::InterleaveHi(luma, uv), kPackedSpan);
+    L::Store128Pair(p, Words::InterleaveLo(luma, uv), Words::InterleaveHi(luma, uv), kPackedSpan);
   });
   Form::Finish();
 }
