@@ -59,18 +59,20 @@ void PackedToYv12(const frame::ToYv12Args& a) {
   Form::Finish();
 }
 
-// One step: 16 pixels of one row, from 16 luma bytes and the 8 U and 8 V samples its row pair
-// shares (read again for the second row, from cache).
+// One step: 16 pixels of both rows of a pair, from their 16 luma bytes each and the 8 U and 8 V
+// samples the two rows share, interleaved once for both.
 template <class Form, template <class> class Layout>
 void Yv12ToPacked(const frame::FromYv12Args& a) {
-  frame::ForEachSimdRowStep<Form>(a, [](auto lanes, const auto& rows, int r, std::ptrdiff_t x) {
+  frame::ForEachSimdStep<Form>(a, [](auto lanes, const auto& rows, std::ptrdiff_t x) {
     using L = decltype(lanes);
     using V = typename L::V;
     using Words = Layout<L>;
     const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), L::Load64(rows.v + x / 2, kChromaSpan));
-    const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
-    uint8_t* p = rows.packed[r] + 2 * x;
-    L::Store128Pair(p, Words::InterleaveLo(luma, uv), Words::InterleaveHi(luma, uv), kPackedSpan);
+    for (int r = 0; r < 2; ++r) {
+      const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
+      L::Store128Pair(rows.packed[r] + 2 * x, Words::InterleaveLo(luma, uv),
+                      Words::InterleaveHi(luma, uv), kPackedSpan);
+    }
   });
   Form::Finish();
 }
