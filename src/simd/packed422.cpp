@@ -18,8 +18,9 @@ struct LumaLow {
   using V = typename L::V;
   static V Luma(V words) { return L::And(words, L::Splat16(0x00FF)); }
   static V Chroma(V words) { return L::template Shr16<8>(words); }
-  static V InterleaveLo(V luma, V chroma) { return L::UnpackLo8(luma, chroma); }
-  static V InterleaveHi(V luma, V chroma) { return L::UnpackHi8(luma, chroma); }
+  static void Store(uint8_t* p, V luma, V chroma, std::ptrdiff_t span) {
+    L::StoreInterleaved8(p, luma, chroma, span);
+  }
 };
 
 template <class L>
@@ -27,8 +28,9 @@ struct LumaHigh {
   using V = typename L::V;
   static V Luma(V words) { return L::template Shr16<8>(words); }
   static V Chroma(V words) { return L::And(words, L::Splat16(0x00FF)); }
-  static V InterleaveLo(V luma, V chroma) { return L::UnpackLo8(chroma, luma); }
-  static V InterleaveHi(V luma, V chroma) { return L::UnpackHi8(chroma, luma); }
+  static void Store(uint8_t* p, V luma, V chroma, std::ptrdiff_t span) {
+    L::StoreInterleaved8(p, chroma, luma, span);
+  }
 };
 
 // One step: 16 pixels (32 packed bytes) of both rows of a pair. Each row gives its luma;
@@ -68,8 +70,7 @@ void Yv12ToPacked(const frame::FromYv12Args& a) {
     const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), L::Load64(rows.v + x / 2, kChromaSpan));
     for (int r = 0; r < 2; ++r) {
       const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
-      L::Store128Pair(rows.packed[r] + 2 * x, Words::InterleaveLo(luma, uv),
-                      Words::InterleaveHi(luma, uv), kPackedSpan);
+      Words::Store(rows.packed[r] + 2 * x, luma, uv, kPackedSpan);
     }
   });
   Form::Finish();

@@ -11,11 +11,11 @@ namespace pimconv::simd {
 
 template <class Form>
 struct OneStepPairs {
-  // first at p and second 16 bytes on.
+  // The bytes of a and b alternately, a first: the 32 bytes of a step at p.
   template <class V>
-  static void Store128Pair(uint8_t* p, V first, V second, std::ptrdiff_t = 0) {
-    Form::Store128(p, first);
-    Form::Store128(p + 16, second);
+  static void StoreInterleaved8(uint8_t* p, V a, V b, std::ptrdiff_t = 0) {
+    Form::Store128(p, Form::UnpackLo8(a, b));
+    Form::Store128(p + 16, Form::UnpackHi8(a, b));
   }
   // The 32 bytes at p as two registers for PackUSat16Pair, with only lane-wise operations
   // between (span: the loads'): here simply the bytes at p and those 16 on.
