@@ -128,6 +128,20 @@ void ForEachSimdStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
   });
 }
 
+// The same area with the rows of each pair taken one after the other: fn(lanes, rows, r, column)
+// for r = 0 over the padded width, then r = 1. A kernel that writes fewer streams at a time this
+// way is measurably faster, even where it reads a row or the chroma once more, from cache.
+template <class L, class PackedByte, class PlaneByte, class Fn>
+void ForEachSimdRowStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
+  const int32_t columns = SimdColumns(a.width);
+  ForEachRowPair(a, columns, [&fn, columns](const RowPair<PackedByte, PlaneByte>& rows) {
+    for (int r = 0; r < 2; ++r) {
+      ForEachLaneStep<L>(columns, kSimdStep,
+                         [&](auto lanes, std::ptrdiff_t x) { fn(lanes, rows, r, x); });
+    }
+  });
+}
+
 // One step on scratch copies of the n (< 16, even) columns from x of a row pair: the read side's
 // bytes copied in, the step run at column 0, the written side's n columns copied out.
 template <class H, int kPackedBytes, class PackedByte, class PlaneByte, class Fn>
