@@ -33,11 +33,26 @@ struct Lanes4 {
   typename L::V green;    // 32-bit lanes: green alone
 };
 
+// Eight pixels of a row: pixels 0..3, then 4..7.
+template <class L>
+struct Lanes8 {
+  Lanes4<L> quad[2];
+};
+
+// A reader of four pixels read twice.
+template <class Reader>
+struct EightAsFours {
+  template <class L>
+  static Lanes8<L> Load8(const uint8_t* p, std::ptrdiff_t span) {
+    return {{Reader::template Load4<L>(p, span), Reader::template Load4<L>(p + 4 * Reader::kBytes, span)}};
+  }
+};
+
 // 32-bit pixels with blue, green and red at bytes B, G, R (the other byte unused). Per 16-bit
 // word: the low byte alone is a mask, the high byte a shift; green alone in its 32-bit lane is
 // the high product by 256 of a low-half word (G << 8 | x), a mask and a shift otherwise.
 template <int B, int G, int R>
-struct Rgb32Pixels {
+struct Rgb32Pixels : EightAsFours<Rgb32Pixels<B, G, R>> {
   static_assert(B % 2 == R % 2 && B / 2 != R / 2, "blue and red take the same byte of each half");
   static constexpr int kBytes = 4;
   static constexpr bool kRedFirst = R < B;
@@ -60,18 +75,35 @@ struct Rgb32Pixels {
   }
 };
 
+// 24-bit pixels: with a byte shuffle each group of four is shuffled straight into its lanes,
+// otherwise widened to B, G, R, 0 first.
 struct Rgb24Pixels {
   static constexpr int kBytes = 3;
   static constexpr bool kRedFirst = false;
   template <class L>
-  static Lanes4<L> Load4(const uint8_t* p, std::ptrdiff_t span) {
-    return Rgb32Pixels<0, 1, 2>::LanesOf<L>(LoadRgb24x4<L>(p, span));
+  static Lanes8<L> Load8(const uint8_t* p, std::ptrdiff_t span) {
+    if constexpr (L::kByteShuffle) {
+      typename L::V quads[2];
+      LoadRgb24x8Quads<L>(p, span, quads);
+      // Bytes 3k and 3k + 2 of pixel k to the low bytes of its two 16-bit halves; byte 3k + 1 to
+      // the low byte of its 32-bit lane. Indices with the top bit set give 0.
+      const typename L::V blueRed = L::Splat128(0x8005800380028000ull, 0x800B800980088006ull);
+      const typename L::V green = L::Splat128(0x8080800480808001ull, 0x8080800A80808007ull);
+      Lanes8<L> lanes;
+      for (int k = 0; k < 2; ++k) {
+        lanes.quad[k] = {L::ShuffleBytes(quads[k], blueRed), L::ShuffleBytes(quads[k], green)};
+      }
+      return lanes;
+    } else {
+      using Widened = Rgb32Pixels<0, 1, 2>;
+      return {{Widened::LanesOf<L>(LoadRgb24x4<L>(p, span)), Widened::LanesOf<L>(LoadRgb24x4<L>(p + 12, span))}};
+    }
   }
 };
 
 // 15- and 16-bit words widened to B, G, R, 0 lanes first.
 template <class Fields>
-struct Rgb16Pixels {
+struct Rgb16Pixels : EightAsFours<Rgb16Pixels<Fields>> {
   static constexpr int kBytes = 2;
   static constexpr bool kRedFirst = false;
   template <class L>
@@ -98,11 +130,11 @@ struct RgbToYv12Step {
       V brSum[2], greenSum;  // per column, both rows added: (B, R) lanes and green in 16 bits
       for (int r = 0; r < 2; ++r) {
         const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
+        const Lanes8<L> px = Pixels::template Load8<L>(p, kPackedSpan);
         V br[2], greenLanes[2];
         for (int i = 0; i < 2; ++i) {
-          const Lanes4<L> px = Pixels::template Load4<L>(p + Pixels::kBytes * 4 * i, kPackedSpan);
-          br[i] = px.blueRed;
-          greenLanes[i] = px.green;
+          br[i] = px.quad[i].blueRed;
+          greenLanes[i] = px.quad[i].green;
         }
         // Eight pixels in 16-bit lanes: 25 B + 66 R is at most 23205 and the whole sum at most
         // 56100, so wrapping 16-bit lanes hold it exactly as an unsigned number.

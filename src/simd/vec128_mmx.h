@@ -22,6 +22,7 @@ struct MmxVec {
   static constexpr int kSteps = 1;
   using Half = MmxVec;
   static constexpr const char* kName = "mmx";
+  static constexpr bool kByteShuffle = false;
 
   static __m64 Load(const uint8_t* p) {
     __m64 x;

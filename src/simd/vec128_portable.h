@@ -22,6 +22,8 @@ struct PortableVec {
   static constexpr int kSteps = 1;
   using Half = PortableVec;
   static constexpr const char* kName = "portable";
+  // No byte shuffle: kernels take their shift-and-mask readers.
+  static constexpr bool kByteShuffle = false;
 
   static uint64_t LoadLe64(const uint8_t* p) {
     uint64_t x = 0;

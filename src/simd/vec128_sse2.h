@@ -3,6 +3,9 @@
 #define PIMCONV_SIMD_VEC128_SSE2_H
 
 #include <emmintrin.h>
+#if defined(__SSSE3__)
+#include <tmmintrin.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +25,21 @@ struct Sse2Vec {
   static constexpr int kSteps = 1;
   using Half = Sse2Vec;
   static constexpr const char* kName = "sse2";
+
+#if defined(__SSSE3__)
+  // Code built for SSSE3 or later (the AVX2 form's half) has the byte shuffle; see ShuffleBytes.
+  static constexpr bool kByteShuffle = true;
+  static V Splat128(uint64_t low, uint64_t high) {
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+  }
+  static V ShuffleBytes(V a, V indices) { return _mm_shuffle_epi8(a, indices); }
+  template <int N>
+  static V AlignBytes(V high, V low) {
+    return _mm_alignr_epi8(high, low, N);
+  }
+#else
+  static constexpr bool kByteShuffle = false;
+#endif
 
   static V Zero() { return _mm_setzero_si128(); }
   static V Splat64(uint64_t x) { return _mm_set1_epi64x(static_cast<long long>(x)); }

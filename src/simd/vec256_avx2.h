@@ -27,6 +27,17 @@ struct Avx2Vec {
   using Half = Sse2Vec;
   static constexpr const char* kName = "avx2";
 
+  // The byte shuffle and byte alignment, each within 128-bit halves; see vec128.h.
+  static constexpr bool kByteShuffle = true;
+  static V Splat128(uint64_t low, uint64_t high) {
+    return _mm256_broadcastsi128_si256(Sse2Vec::Splat128(low, high));
+  }
+  static V ShuffleBytes(V a, V indices) { return _mm256_shuffle_epi8(a, indices); }
+  template <int N>
+  static V AlignBytes(V high, V low) {
+    return _mm256_alignr_epi8(high, low, N);
+  }
+
   static __m128i Lo(V a) { return _mm256_castsi256_si128(a); }
   static __m128i Hi(V a) { return _mm256_extracti128_si256(a, 1); }
   static V Join(__m128i lo, __m128i hi) {
