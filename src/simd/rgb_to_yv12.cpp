@@ -33,18 +33,17 @@ struct Lanes4 {
   typename L::V green;    // 32-bit lanes: green alone
 };
 
-// Eight pixels of a row: pixels 0..3, then 4..7.
-template <class L>
-struct Lanes8 {
-  Lanes4<L> quad[2];
-};
-
-// A reader of four pixels read twice.
+// A reader of four pixels read twice: eight pixels' lanes, pixels 0..3 at [0], 4..7 at [1].
 template <class Reader>
 struct EightAsFours {
   template <class L>
-  static Lanes8<L> Load8(const uint8_t* p, std::ptrdiff_t span) {
-    return {{Reader::template Load4<L>(p, span), Reader::template Load4<L>(p + 4 * Reader::kBytes, span)}};
+  static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
+                    typename L::V (&green)[2]) {
+    for (int i = 0; i < 2; ++i) {
+      const Lanes4<L> px = Reader::template Load4<L>(p + 4 * Reader::kBytes * i, span);
+      blueRed[i] = px.blueRed;
+      green[i] = px.green;
+    }
   }
 };
 
@@ -81,22 +80,25 @@ struct Rgb24Pixels {
   static constexpr int kBytes = 3;
   static constexpr bool kRedFirst = false;
   template <class L>
-  static Lanes8<L> Load8(const uint8_t* p, std::ptrdiff_t span) {
+  static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
+                    typename L::V (&green)[2]) {
     if constexpr (L::kByteShuffle) {
       typename L::V quads[2];
       LoadRgb24x8Quads<L>(p, span, quads);
       // Bytes 3k and 3k + 2 of pixel k to the low bytes of its two 16-bit halves; byte 3k + 1 to
       // the low byte of its 32-bit lane. Indices with the top bit set give 0.
-      const typename L::V blueRed = L::Splat128(0x8005800380028000ull, 0x800B800980088006ull);
-      const typename L::V green = L::Splat128(0x8080800480808001ull, 0x8080800A80808007ull);
-      Lanes8<L> lanes;
-      for (int k = 0; k < 2; ++k) {
-        lanes.quad[k] = {L::ShuffleBytes(quads[k], blueRed), L::ShuffleBytes(quads[k], green)};
+      const typename L::V toBlueRed = L::Splat128(0x8005800380028000ull, 0x800B800980088006ull);
+      const typename L::V toGreen = L::Splat128(0x8080800480808001ull, 0x8080800A80808007ull);
+      for (int i = 0; i < 2; ++i) {
+        blueRed[i] = L::ShuffleBytes(quads[i], toBlueRed);
+        green[i] = L::ShuffleBytes(quads[i], toGreen);
       }
-      return lanes;
     } else {
-      using Widened = Rgb32Pixels<0, 1, 2>;
-      return {{Widened::LanesOf<L>(LoadRgb24x4<L>(p, span)), Widened::LanesOf<L>(LoadRgb24x4<L>(p + 12, span))}};
+      for (int i = 0; i < 2; ++i) {
+        const Lanes4<L> px = Rgb32Pixels<0, 1, 2>::LanesOf<L>(LoadRgb24x4<L>(p + 12 * i, span));
+        blueRed[i] = px.blueRed;
+        green[i] = px.green;
+      }
     }
   }
 };
@@ -130,12 +132,8 @@ struct RgbToYv12Step {
       V brSum[2], greenSum;  // per column, both rows added: (B, R) lanes and green in 16 bits
       for (int r = 0; r < 2; ++r) {
         const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
-        const Lanes8<L> px = Pixels::template Load8<L>(p, kPackedSpan);
         V br[2], greenLanes[2];
-        for (int i = 0; i < 2; ++i) {
-          br[i] = px.quad[i].blueRed;
-          greenLanes[i] = px.quad[i].green;
-        }
+        Pixels::template Load8<L>(p, kPackedSpan, br, greenLanes);
         // Eight pixels in 16-bit lanes: 25 B + 66 R is at most 23205 and the whole sum at most
         // 56100, so wrapping 16-bit lanes hold it exactly as an unsigned number.
         const V blueRed = L::PackSat32(L::MulAdd16(br[0], L::Splat64(kLumaBR)),
