@@ -26,7 +26,9 @@ inline void ExpandSixteen(const uint8_t* s, uint8_t* d) {
   // Bytes 0, 1, 2 of each pixel in place, 0 in the fourth (index top bit set), then 255 there.
   const V spread = L::Splat128(0x8005040380020100ull, 0x800B0A0980080706ull);
   const V opaque = L::Splat64(0xFF000000FF000000ull);
-  for (int k = 0; k < 4; ++k) L::Store128(d + 16 * k, L::Or(L::ShuffleBytes(quads[k], spread), opaque), 64);
+  V run[4];
+  for (int k = 0; k < 4; ++k) run[k] = L::Or(L::ShuffleBytes(quads[k], spread), opaque);
+  L::StoreRun(d, run, 64);
 }
 
 // One row's whole groups of pixels; returns how many it converted.

@@ -48,6 +48,13 @@ struct MmxVec {
     Store(p + 8, a.hi);
   }
 
+  // Registers holding consecutive 16-byte pieces of each step's run of 16 x N bytes, stored in
+  // order.
+  template <int N>
+  static void StoreRun(uint8_t* p, const V (&a)[N], std::ptrdiff_t span) {
+    for (int k = 0; k < N; ++k) Store128(p + 16 * k, a[k], span);
+  }
+
   static V And(V a, V b) { return PIMCONV_MMX_EACH(_mm_and_si64); }
   static V Or(V a, V b) { return PIMCONV_MMX_EACH(_mm_or_si64); }
 

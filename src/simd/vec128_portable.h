@@ -109,6 +109,13 @@ struct PortableVec {
     StoreLe64(p + 8, a.half[1]);
   }
 
+  // Registers holding consecutive 16-byte pieces of each step's run of 16 x N bytes, stored in
+  // order.
+  template <int N>
+  static void StoreRun(uint8_t* p, const V (&a)[N], std::ptrdiff_t span) {
+    for (int k = 0; k < N; ++k) Store128(p + 16 * k, a[k], span);
+  }
+
   static V And(V a, V b) { return {{a.half[0] & b.half[0], a.half[1] & b.half[1]}}; }
   static V Or(V a, V b) { return {{a.half[0] | b.half[0], a.half[1] | b.half[1]}}; }
 

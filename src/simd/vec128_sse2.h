@@ -52,6 +52,13 @@ struct Sse2Vec {
   }
   static void Store128(uint8_t* p, V a, std::ptrdiff_t = 0) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a); }
 
+  // Registers holding consecutive 16-byte pieces of each step's run of 16 x N bytes, stored in
+  // order.
+  template <int N>
+  static void StoreRun(uint8_t* p, const V (&a)[N], std::ptrdiff_t span) {
+    for (int k = 0; k < N; ++k) Store128(p + 16 * k, a[k], span);
+  }
+
   static V And(V a, V b) { return _mm_and_si128(a, b); }
   static V Or(V a, V b) { return _mm_or_si128(a, b); }
 

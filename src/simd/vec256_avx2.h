@@ -72,6 +72,22 @@ struct Avx2Vec {
     Store16(p + span, Hi(a));
   }
 
+  // Where the two steps' runs are adjacent, each pair of registers is regrouped by step (one
+  // lane permute each) for full-width stores: half as many stores, which the write-bound kernels
+  // measure faster.
+  template <int N>
+  static void StoreRun(uint8_t* p, const V (&a)[N], std::ptrdiff_t span) {
+    if (N % 2 == 0 && span == 16 * N) {
+      for (int k = 0; k + 1 < N; k += 2) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16 * k), _mm256_permute2x128_si256(a[k], a[k + 1], 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + span + 16 * k),
+                            _mm256_permute2x128_si256(a[k], a[k + 1], 0x31));
+      }
+      return;
+    }
+    for (int k = 0; k < N; ++k) Store128(p + 16 * k, a[k], span);
+  }
+
   static V And(V a, V b) { return _mm256_and_si256(a, b); }
   static V Or(V a, V b) { return _mm256_or_si256(a, b); }
 
