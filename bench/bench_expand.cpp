@@ -7,13 +7,6 @@
 #include "bench_util.h"
 #include "pimconv.h"
 
-#if defined(PIMCONV_HAVE_LIBYUV)
-#include <libyuv.h>
-#endif
-#if defined(PIMCONV_HAVE_SWSCALE)
-#include <libavutil/pixfmt.h>
-#endif
-
 namespace pimconv::bench {
 namespace {
 
@@ -38,16 +31,10 @@ void Rgb24(const uint8_t* s, uint8_t* d, int w, int h, int) { CovRGB24ToRGB32(s,
 #define PEER(fn)
 #endif
 
-#if defined(PIMCONV_HAVE_SWSCALE)
-#define SWS(fmt) AV_PIX_FMT_##fmt
-#else
-#define SWS(fmt) 0
-#endif
-
 const Expander kExpanders[] = {
-    {"CovRGB555ToRGB32", 2, Rgb555, SWS(RGB555LE), "ARGB1555ToARGB" PEER(ARGB1555ToARGB)},
-    {"CovRGB565ToRGB32", 2, Rgb565, SWS(RGB565LE), "RGB565ToARGB" PEER(RGB565ToARGB)},
-    {"CovRGB24ToRGB32", 3, Rgb24, SWS(BGR24), "RGB24ToARGB" PEER(RGB24ToARGB)},
+    {"CovRGB555ToRGB32", 2, Rgb555, PIMCONV_SWS(RGB555LE), "ARGB1555ToARGB" PEER(ARGB1555ToARGB)},
+    {"CovRGB565ToRGB32", 2, Rgb565, PIMCONV_SWS(RGB565LE), "RGB565ToARGB" PEER(RGB565ToARGB)},
+    {"CovRGB24ToRGB32", 3, Rgb24, PIMCONV_SWS(BGR24), "RGB24ToARGB" PEER(RGB24ToARGB)},
 };
 
 struct Buffers {
@@ -70,13 +57,11 @@ const bool kRegistered = [] {
                    int64_t(w) * h * (e.srcBytes + 4)};
     });
 #endif
-    RegisterSwscale(e.name, e.swsSource, SWS(BGRA));
+    RegisterSwscale(e.name, e.swsSource, PIMCONV_SWS(BGRA));
     RegisterMemcpy(e.name, e.srcBytes + 4);
   }
   return true;
 }();
-
-#undef SWS
 
 }  // namespace
 }  // namespace pimconv::bench

@@ -8,9 +8,6 @@
 
 #include "bench_util.h"
 
-#if defined(PIMCONV_HAVE_LIBYUV)
-#include <libyuv.h>
-#endif
 #if defined(PIMCONV_HAVE_SWSCALE)
 extern "C" {
 #include <libavutil/imgutils.h>

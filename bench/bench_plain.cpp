@@ -12,13 +12,6 @@
 #include "frame/converters.h"
 #include "pimconv.h"
 
-#if defined(PIMCONV_HAVE_LIBYUV)
-#include <libyuv.h>
-#endif
-#if defined(PIMCONV_HAVE_SWSCALE)
-#include <libavutil/pixfmt.h>
-#endif
-
 namespace pimconv::bench {
 namespace {
 
@@ -44,26 +37,20 @@ struct Converter {
 #define PEER(fn) #fn, nullptr
 #endif
 
-#if defined(PIMCONV_HAVE_SWSCALE)
-#define SWS(fmt) AV_PIX_FMT_##fmt
-#else
-#define SWS(fmt) 0
-#endif
-
 const Converter<PimConvToYv12Fn, PeerToI420Fn> kToYv12[] = {
-    {"CovARGBToYV12", 4, CovARGBToYV12, PEER(BGRAToI420), SWS(ARGB)},
-    {"CovRGBAToYV12", 4, CovRGBAToYV12, PEER(ABGRToI420), SWS(RGBA)},
-    {"CovABGRToYV12", 4, CovABGRToYV12, PEER(RGBAToI420), SWS(ABGR)},
-    {"CovRGB555ToYV12", 2, CovRGB555ToYV12, PEER(ARGB1555ToI420), SWS(RGB555LE)},
-    {"CovRGB565ToYV12", 2, CovRGB565ToYV12, PEER(RGB565ToI420), SWS(RGB565LE)},
+    {"CovARGBToYV12", 4, CovARGBToYV12, PEER(BGRAToI420), PIMCONV_SWS(ARGB)},
+    {"CovRGBAToYV12", 4, CovRGBAToYV12, PEER(ABGRToI420), PIMCONV_SWS(RGBA)},
+    {"CovABGRToYV12", 4, CovABGRToYV12, PEER(RGBAToI420), PIMCONV_SWS(ABGR)},
+    {"CovRGB555ToYV12", 2, CovRGB555ToYV12, PEER(ARGB1555ToI420), PIMCONV_SWS(RGB555LE)},
+    {"CovRGB565ToYV12", 2, CovRGB565ToYV12, PEER(RGB565ToI420), PIMCONV_SWS(RGB565LE)},
 };
 
 const Converter<PimConvFromYv12Fn, PeerFromI420Fn> kFromYv12[] = {
-    {"CovYV12ToARGB", 4, CovYV12ToARGB, PEER(I420ToBGRA), SWS(ARGB)},
-    {"CovYV12ToRGBA", 4, CovYV12ToRGBA, PEER(I420ToABGR), SWS(RGBA)},
-    {"CovYV12ToABGR", 4, CovYV12ToABGR, PEER(I420ToRGBA), SWS(ABGR)},
-    {"CovYV12ToRGB555", 2, CovYV12ToRGB555, PEER(I420ToARGB1555), SWS(RGB555LE)},
-    {"CovYV12ToRGB565", 2, CovYV12ToRGB565, PEER(I420ToRGB565), SWS(RGB565LE)},
+    {"CovYV12ToARGB", 4, CovYV12ToARGB, PEER(I420ToBGRA), PIMCONV_SWS(ARGB)},
+    {"CovYV12ToRGBA", 4, CovYV12ToRGBA, PEER(I420ToABGR), PIMCONV_SWS(RGBA)},
+    {"CovYV12ToABGR", 4, CovYV12ToABGR, PEER(I420ToRGBA), PIMCONV_SWS(ABGR)},
+    {"CovYV12ToRGB555", 2, CovYV12ToRGB555, PEER(I420ToARGB1555), PIMCONV_SWS(RGB555LE)},
+    {"CovYV12ToRGB565", 2, CovYV12ToRGB565, PEER(I420ToRGB565), PIMCONV_SWS(RGB565LE)},
 };
 
 #undef PEER
@@ -93,14 +80,14 @@ void Register(const C& c, CallPeer callPeer) {
 
 const bool kRegistered = [] {
   for (const auto& c : kToYv12) {
-    RegisterSwscale(c.name, c.swsPacked, SWS(YUV420P));
+    RegisterSwscale(c.name, c.swsPacked, PIMCONV_SWS(YUV420P));
     Register(c, [](PeerToI420Fn peer, PackedAndYv12& f) {
       peer(f.packed.data(), f.packedStride, f.y.data(), f.width, f.u.data(), f.width / 2,
            f.v.data(), f.width / 2, f.width, f.height);
     });
   }
   for (const auto& c : kFromYv12) {
-    RegisterSwscale(c.name, SWS(YUV420P), c.swsPacked);
+    RegisterSwscale(c.name, PIMCONV_SWS(YUV420P), c.swsPacked);
     Register(c, [](PeerFromI420Fn peer, PackedAndYv12& f) {
       peer(f.y.data(), f.width, f.u.data(), f.width / 2, f.v.data(), f.width / 2, f.packed.data(),
            f.packedStride, f.width, f.height);
@@ -108,8 +95,6 @@ const bool kRegistered = [] {
   }
   return true;
 }();
-
-#undef SWS
 
 }  // namespace
 }  // namespace pimconv::bench

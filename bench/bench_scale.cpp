@@ -22,11 +22,15 @@ struct Resize {
   FrameSize from, to;
 };
 
+// Down and up, exact halves and doubles and odd ratios, in every format the peers resize.
 const Resize kResizes[] = {
-    {"YV12", VIF_YV12, {1920, 1080}, {1280, 720}},
-    {"YV12", VIF_YV12, {640, 480}, {320, 240}},
-    {"RGB24", VIF_RGB24, {640, 480}, {320, 240}},
-    {"RGB32", VIF_RGB32, {640, 480}, {320, 240}},
+    {"RGB24", VIF_RGB24, {1920, 1080}, {1280, 720}}, {"RGB32", VIF_RGB32, {1920, 1080}, {1280, 720}},
+    {"YV12", VIF_YV12, {1920, 1080}, {1280, 720}},   {"YV12", VIF_YV12, {1920, 1080}, {960, 540}},
+    {"RGB24", VIF_RGB24, {640, 480}, {320, 240}},    {"RGB32", VIF_RGB32, {640, 480}, {320, 240}},
+    {"YV12", VIF_YV12, {640, 480}, {320, 240}},      {"RGB24", VIF_RGB24, {1280, 720}, {1920, 1080}},
+    {"RGB32", VIF_RGB32, {1280, 720}, {1920, 1080}}, {"YV12", VIF_YV12, {1280, 720}, {1920, 1080}},
+    {"YV12", VIF_YV12, {352, 288}, {704, 576}},      {"RGB24", VIF_RGB24, {640, 480}, {1366, 768}},
+    {"RGB32", VIF_RGB32, {640, 480}, {1366, 768}},   {"YV12", VIF_YV12, {640, 480}, {1366, 768}},
 };
 
 size_t FrameBytes(int32_t code, FrameSize s) {

@@ -10,13 +10,6 @@
 #include "bench_util.h"
 #include "pimconv.h"
 
-#if defined(PIMCONV_HAVE_LIBYUV)
-#include <libyuv.h>
-#endif
-#if defined(PIMCONV_HAVE_SWSCALE)
-#include <libavutil/pixfmt.h>
-#endif
-
 namespace pimconv::bench {
 namespace {
 
@@ -56,21 +49,15 @@ struct Converter {
 #define PEER_FROM_YV12(fn) nullptr
 #endif
 
-#if defined(PIMCONV_HAVE_SWSCALE)
-#define SWS(fmt) AV_PIX_FMT_##fmt
-#else
-#define SWS(fmt) 0
-#endif
-
 const Converter kConverters[] = {
-    {"CovRGB32ToYV12", 4, OURS(CovRGB32ToYV12), "ARGBToI420", PEER_TO_YV12(ARGBToI420), SWS(BGRA), true},
-    {"CovRGB24ToYV12", 3, OURS(CovRGB24ToYV12), "RGB24ToI420", PEER_TO_YV12(RGB24ToI420), SWS(BGR24), true},
-    {"CovYUY2ToYV12", 2, OURS(CovYUY2ToYV12), "YUY2ToI420", PEER_TO_YV12(YUY2ToI420), SWS(YUYV422), true},
-    {"CovUYVYToYV12", 2, OURS(CovUYVYToYV12), "UYVYToI420", PEER_TO_YV12(UYVYToI420), SWS(UYVY422), true},
-    {"CovYV12ToRGB32", 4, OURS(CovYV12ToRGB32), "I420ToARGB", PEER_FROM_YV12(I420ToARGB), SWS(BGRA), false},
-    {"CovYV12ToRGB24", 3, OURS(CovYV12ToRGB24), "I420ToRGB24", PEER_FROM_YV12(I420ToRGB24), SWS(BGR24), false},
-    {"CovYV12ToYUY2", 2, OURS(CovYV12ToYUY2), "I420ToYUY2", PEER_FROM_YV12(I420ToYUY2), SWS(YUYV422), false},
-    {"CovYV12ToUYVY", 2, OURS(CovYV12ToUYVY), "I420ToUYVY", PEER_FROM_YV12(I420ToUYVY), SWS(UYVY422), false},
+    {"CovRGB32ToYV12", 4, OURS(CovRGB32ToYV12), "ARGBToI420", PEER_TO_YV12(ARGBToI420), PIMCONV_SWS(BGRA), true},
+    {"CovRGB24ToYV12", 3, OURS(CovRGB24ToYV12), "RGB24ToI420", PEER_TO_YV12(RGB24ToI420), PIMCONV_SWS(BGR24), true},
+    {"CovYUY2ToYV12", 2, OURS(CovYUY2ToYV12), "YUY2ToI420", PEER_TO_YV12(YUY2ToI420), PIMCONV_SWS(YUYV422), true},
+    {"CovUYVYToYV12", 2, OURS(CovUYVYToYV12), "UYVYToI420", PEER_TO_YV12(UYVYToI420), PIMCONV_SWS(UYVY422), true},
+    {"CovYV12ToRGB32", 4, OURS(CovYV12ToRGB32), "I420ToARGB", PEER_FROM_YV12(I420ToARGB), PIMCONV_SWS(BGRA), false},
+    {"CovYV12ToRGB24", 3, OURS(CovYV12ToRGB24), "I420ToRGB24", PEER_FROM_YV12(I420ToRGB24), PIMCONV_SWS(BGR24), false},
+    {"CovYV12ToYUY2", 2, OURS(CovYV12ToYUY2), "I420ToYUY2", PEER_FROM_YV12(I420ToYUY2), PIMCONV_SWS(YUYV422), false},
+    {"CovYV12ToUYVY", 2, OURS(CovYV12ToUYVY), "I420ToUYVY", PEER_FROM_YV12(I420ToUYVY), PIMCONV_SWS(UYVY422), false},
 };
 
 Setup FrameRun(const Converter& c, Run run) {
@@ -84,13 +71,11 @@ const bool kRegistered = [] {
   for (const Converter& c : kConverters) {
     RegisterFrameBenchmark(c.name, FrameRun(c, c.ours));
     if (c.peer != nullptr) RegisterLibyuv(c.name, c.peerName, FrameRun(c, c.peer));
-    RegisterSwscale(c.name, c.toYv12 ? c.swsPacked : SWS(YUV420P), c.toYv12 ? SWS(YUV420P) : c.swsPacked);
+    RegisterSwscale(c.name, c.toYv12 ? c.swsPacked : PIMCONV_SWS(YUV420P), c.toYv12 ? PIMCONV_SWS(YUV420P) : c.swsPacked);
     RegisterMemcpy(c.name, c.bytesPerPixel + 1.5);
   }
   return true;
 }();
-
-#undef SWS
 
 }  // namespace
 }  // namespace pimconv::bench

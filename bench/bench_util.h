@@ -13,6 +13,18 @@
 #include <string>
 #include <vector>
 
+// The peers' interfaces where they are installed; PIMCONV_SWS(fmt) is swscale's AV_PIX_FMT_fmt,
+// or 0 without swscale.
+#if defined(PIMCONV_HAVE_LIBYUV)
+#include <libyuv.h>
+#endif
+#if defined(PIMCONV_HAVE_SWSCALE)
+#include <libavutil/pixfmt.h>
+#define PIMCONV_SWS(fmt) AV_PIX_FMT_##fmt
+#else
+#define PIMCONV_SWS(fmt) 0
+#endif
+
 namespace pimconv::bench {
 
 struct FrameSize {

@@ -4,8 +4,8 @@
  * The host owns every buffer. A converter reads one frame and writes another; it checks none of
  * its arguments and reports nothing, so the caller guarantees that each buffer covers the area the
  * converter touches:
- *   - converters between YV12 and RGB15/16/32 in plain code: the width and the height rounded up
- *     to even (Cov*ToYV12 for ARGB, RGBA, ABGR, RGB555, RGB565, and CovYV12To those formats);
+ *   - the even-size converters between YV12 and RGB15/16/32: the width and the height rounded
+ *     up to even (Cov*ToYV12 for ARGB, RGBA, ABGR, RGB555, RGB565, and CovYV12To those formats);
  *   - converters between YV12 and RGB24/RGB32 (B, G, R, X), YUY2 and UYVY: every row over the
  *     width rounded up to a multiple of 16, the height rounded up to even;
  *   - with an odd height one extra row is touched: on the packed side the next row in walking
@@ -64,7 +64,7 @@ PIMCONV_API void PIMCONV_CALL CovRGB565ToRGB32(const uint8_t* src, uint8_t* dst,
 PIMCONV_API void PIMCONV_CALL CovRGB24ToRGB32(const uint8_t* src, uint8_t* dst, int32_t width,
                                              int32_t height, int32_t flip);
 
-/* Packed RGB to YV12 in plain code, over the width and the height rounded up to even: luma per
+/* Packed RGB to YV12 over the width and the height rounded up to even: luma per
  * pixel, chroma per block of 2 x 2 pixels. 32-bit sources are named by their bytes in memory
  * (X is never read); 16-bit sources are little-endian words (RGB555 ignores bit 15).
  * flip: the source holds its bottom row first. */
@@ -94,8 +94,8 @@ PIMCONV_API void PIMCONV_CALL CovRGB565ToYV12(const uint8_t* src, int32_t srcStr
                                               int32_t dstUVStride, int32_t width, int32_t height,
                                               int32_t flip);
 
-/* YV12 to packed RGB in plain code, over the width and the height rounded up to even, with the
- * 13-bit colour tables. 32-bit destinations are named by their bytes in memory. The 16-bit ones
+/* YV12 to packed RGB over the width and the height rounded up to even, with the colour tables'
+ * 13-bit coefficients. 32-bit destinations are named by their bytes in memory. The 16-bit ones
  * carry the bits each channel drops into the next pixel of the same row; every row starts
  * afresh. flip: the destination is written bottom row first. */
 /* 255, R, G, B */

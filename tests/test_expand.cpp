@@ -78,10 +78,8 @@ std::vector<Rgb16Form> Rgb16Forms() {
   return forms;
 }
 
-class Rgb16Expanders : public ::testing::TestWithParam<Rgb16Form> {
+class Rgb16Expanders : public FormTest<Rgb16Form> {
  protected:
-  void SetUp() override { PIMCONV_SKIP_UNLESS_FORM_RUNS(GetParam().name); }
-
   // Converts a run of `pixels` words (the product the converter should form) and checks every
   // destination byte, with nothing touched past the run.
   void CheckRun(int format, int32_t width, int32_t height, int pixels, Rng& rng) {
@@ -146,10 +144,8 @@ std::vector<Rgb24Form> Rgb24Forms() {
   return forms;
 }
 
-class Rgb24Expander : public ::testing::TestWithParam<Rgb24Form> {
+class Rgb24Expander : public FormTest<Rgb24Form> {
  protected:
-  void SetUp() override { PIMCONV_SKIP_UNLESS_FORM_RUNS(GetParam().name); }
-
   // Converts a random width x height frame; every destination byte is checked, nothing else
   // may change, and the source ends at a protected page.
   void Check(int32_t width, int32_t height, int32_t flip, Rng& rng) {

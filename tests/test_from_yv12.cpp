@@ -84,10 +84,10 @@ constexpr Destination kDestinations[] = {kArgb, kRgba, kAbgr, kRgb555, kRgb565};
 void CheckFrame(const Destination& d, FromKernel kernel, int32_t width, int32_t height,
                 int32_t flip, Rng& rng) {
   SCOPED_TRACE(::testing::Message() << d.name << " " << width << "x" << height << " flip " << flip);
-  PlainBuffers b(width, height, flip, d.bytesPerPixel, rng);
+  FrameBuffers b(EvenArea(width, height), width, height, flip, d.bytesPerPixel, rng);
   for (int row = 0; row < b.area.rows; ++row) {
     Carry carry;  // every frame row starts afresh
-    const int memoryRow = PlainBuffers::PackedRow(row, height, flip);
+    const int memoryRow = b.PackedRow(row);
     for (int col = 0; col < b.area.columns; ++col) {
       const int u = b.u.Row(row / 2)[col / 2], v = b.v.Row(row / 2)[col / 2];
       uint8_t pixel[4];
@@ -96,7 +96,7 @@ void CheckFrame(const Destination& d, FromKernel kernel, int32_t width, int32_t 
         b.packed.Expect(memoryRow, d.bytesPerPixel * col + k) = pixel[k];
     }
   }
-  b.Convert(kernel, d.convert, width, height, flip);
+  b.Call(kernel, d.convert);
   EXPECT_TRUE(b.Matches());
 }
 

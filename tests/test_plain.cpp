@@ -22,10 +22,7 @@ std::vector<PlainCase> AllCases() {
   return cases;
 }
 
-class PlainConverter : public ::testing::TestWithParam<PlainCase> {
- protected:
-  void SetUp() override { PIMCONV_SKIP_UNLESS_FORM_RUNS(GetParam().form); }
-};
+using PlainConverter = FormTest<PlainCase, &PlainCase::form>;
 
 TEST_P(PlainConverter, EveryWidthAndOddHeights) {
   TestRng rng(401);

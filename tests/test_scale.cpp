@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "pimconv.h"
+#include "scale/scaler.h"
+#include "simd/vec128.h"
+#include "support/forms.h"
 #include "support/guarded.h"
 #include "support/scale_model.h"
 
@@ -519,17 +522,82 @@ TEST(ScalerPasses, PassesAloneRepeatTheLastFrame) {
   }
 }
 
-// Weights that Init never makes (edited by hand in the public tables) still give bytes within
-// 0..255.
+// Weights that Init never makes (edited by hand in the public tables, down the columns or along
+// the rows) still give bytes within 0..255.
 TEST(ScalerPasses, HandEditedWeightsAreLimited) {
-  CNewScale s;
-  ASSERT_TRUE(s.Init(8, 8, 8, 8, 1));
   const int16_t weights[][2] = {{128, 0}, {-64, 0}};
-  for (const auto& w : weights) {
-    for (size_t i = 0; i < 8; ++i) std::memcpy(reinterpret_cast<uint8_t*>(s.m_pYWeight) + 8 * i, w, 4);
-    std::vector<uint8_t> src = MarkedImage(8), dst(64);
-    ASSERT_TRUE(s.Scale(src.data(), 8, dst.data()));
-    for (size_t i = 0; i < 64; ++i) ASSERT_EQ(dst[i], w[0] > 0 ? std::min(2 * src[i], 255) : 0) << i;
+  for (const bool vertical : {true, false}) {
+    for (const int bpp : {1, 3, 4}) {
+      for (const auto& w : weights) {
+        SCOPED_TRACE(::testing::Message() << (vertical ? "vertical " : "horizontal ") << w[0] << " bpp " << bpp);
+        CNewScale s;
+        ASSERT_TRUE(s.Init(24, 8, 24, 8, unsigned(bpp)));
+        int16_t* table = vertical ? s.m_pYWeight : s.m_pXWeight;
+        for (size_t i = 0; i < (vertical ? 8u : 24u); ++i)
+          std::memcpy(reinterpret_cast<uint8_t*>(table) + 8 * i, w, 4);
+        std::vector<uint8_t> src(24 * 8 * size_t(bpp)), dst(src.size());
+        for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 7);
+        ASSERT_TRUE(s.Scale(src.data(), 24 * unsigned(bpp), dst.data()));
+        // Equal sizes: the other direction takes every row (column) as it is.
+        for (size_t i = 0; i < dst.size(); ++i) ASSERT_EQ(dst[i], w[0] > 0 ? std::min(2 * src[i], 255) : 0) << i;
+      }
+    }
+  }
+}
+
+// Every lane form's passes, read straight from the source, against the model: random geometries
+// (both with the columns prepared once per frame and, where the work buffer has no room for that,
+// a chunk at a time), halving, doubling and real frame sizes, rounded and exact sizes.
+TEST(ScalerPasses, EveryLaneFormMatchesTheModel) {
+  using Pass = bool (*)(const CNewScale&, const uint8_t*, size_t, uint8_t*);
+  struct Form {
+    const char* name;
+    Pass pass;
+  };
+  std::vector<Form> forms = {{"plain", &scale::ScaleFromPlain}};
+#define PIMCONV_FORM(F) \
+  if (FormRunsHere(#F)) forms.push_back({#F, &scale::ScaleFrom<simd::F>});
+  PIMCONV_TEST_FORMS(PIMCONV_FORM)
+#undef PIMCONV_FORM
+  struct Geometry {
+    unsigned sw, sh, dw, dh;
+  };
+  const Geometry real[] = {{352, 288, 704, 576}, {640, 480, 320, 240}, {640, 480, 1366, 768},
+                           {1280, 720, 1918, 1078}, {1920, 6, 1280, 3}, {64, 3, 1500, 5},
+                           {31, 17, 31, 17}, {2, 2, 300, 2},   {21, 9, 42, 18}, {33, 5, 66, 7}};
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    TestRng rng(77);
+    std::vector<std::pair<Geometry, bool>> cases;
+    for (const Geometry& g : real) cases.push_back({g, true});
+    for (int n = 0; n < 300; ++n) {
+      const Geometry g{unsigned(RandomInt(rng, 1, 64)), unsigned(RandomInt(rng, 1, 64)),
+                       unsigned(RandomInt(rng, 1, 64)), unsigned(RandomInt(rng, 1, 64))};
+      cases.push_back({g, n % 2 == 0});
+    }
+    const int bpps[] = {1, 3, 4};
+    int n = 0;
+    for (const auto& [q, exact] : cases) {
+      const int bpp = bpps[n++ % 3];
+      const ScaleGeometry g = exact ? ExactGeometry(q.sw, q.sh, q.dw, q.dh, bpp)
+                                    : RoundedGeometry(q.sw, q.sh, q.dw, q.dh, bpp);
+      SCOPED_TRACE(::testing::Message() << q.sw << "x" << q.sh << " -> " << q.dw << "x" << q.dh
+                                        << " bpp " << bpp << (exact ? " exact" : " rounded"));
+      CNewScale s;
+      ASSERT_TRUE(scale::Configure(s, q.sw, q.sh, q.dw, q.dh, unsigned(bpp),
+                                   exact ? scale::Sizes::kExact : scale::Sizes::kRoundedTo4));
+      const int rowBytes = int(g.usedSrcWidth) * bpp, dstRowBytes = int(g.usedDstWidth) * bpp;
+      if (g.usedSrcWidth == 0 || g.usedSrcHeight == 0 || dstRowBytes == 0 || g.usedDstHeight == 0) continue;
+      const int stride = RandomStride(rng, rowBytes);
+      GuardedImage src(int(g.usedSrcHeight), rowBytes, stride, rng);
+      GuardedImage dst(int(g.usedDstHeight), dstRowBytes, dstRowBytes, rng);
+      const std::vector<uint8_t> expected = ModelScale(g, src.data(), size_t(stride));
+      for (unsigned r = 0; r < g.usedDstHeight; ++r)
+        for (int c = 0; c < dstRowBytes; ++c) dst.Expect(int(r), c) = expected[r * dstRowBytes + c];
+      EXPECT_TRUE(form.pass(s, src.data(), size_t(stride), dst.data()));
+      EXPECT_TRUE(src.Matches());
+      ASSERT_TRUE(dst.Matches());
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "frame/walk.h"
@@ -15,6 +16,7 @@
 #include "simd/vec128.h"
 #include "simd/yuv.h"
 #include "support/forms.h"
+#include "support/frame_buffers.h"
 #include "support/guarded.h"
 #include "support/rgb_yuv_model.h"
 
@@ -62,133 +64,79 @@ Packed422Bytes BytesOf422(Packed p) {
   return p == Packed::kYuy2 ? Packed422Bytes{0, 1, 3} : Packed422Bytes{1, 0, 2};
 }
 
-// ---- Buffers of one call ----
+// ---- The touched area, and the model's bytes in it ----
 
-// The columns a SIMD converter covers, worked out here rather than taken from the library: the
-// width rounded up to a multiple of 16.
-int PaddedTo16(int width) { return static_cast<int>((int64_t{width} + 15) / 16 * 16); }
+// The area a SIMD converter covers, worked out here rather than taken from the library: the
+// width rounded up to a multiple of 16, the height to even; nothing for sizes below 1.
+TouchedArea PaddedArea(int width, int height) {
+  const int columns = width > 0 && height > 0 ? static_cast<int>((int64_t{width} + 15) / 16 * 16) : 0;
+  return {columns, columns > 0 ? (height + 1) & ~1 : 0};
+}
 
-// Every buffer a call may touch, sized to the rounded-up area (the padded width, the height
-// rounded up to even, on the packed side the extra row in walking order) and guarded.
-class Frame {
- public:
-  Frame(Packed kind, int width, int height, int flip, Rng& rng)
-      : kind_(kind),
-        width_(width),
-        height_(height),
-        flip_(flip),
-        columns_(width > 0 && height > 0 ? PaddedTo16(width) : 0),
-        rows_(columns_ > 0 ? (height + 1) & ~1 : 0),
-        uvStride_(RandomStride(rng, Room(columns_ / 2))),
-        packed_(flip && rows_ > 0 ? height : Rows(rows_), Room(BytesPerPixel(kind) * columns_),
-                RandomStride(rng, Room(BytesPerPixel(kind) * columns_)), rng,
-                flip && rows_ > 0 ? rows_ - height : 0),
-        y_(Rows(rows_), Room(columns_), RandomStride(rng, Room(columns_)), rng),
-        u_(Rows(rows_ / 2), Room(columns_ / 2), uvStride_, rng),
-        v_(Rows(rows_ / 2), Room(columns_ / 2), uvStride_, rng) {}
+FrameBuffers Buffers(Packed kind, int width, int height, int flip, Rng& rng) {
+  return FrameBuffers(PaddedArea(width, height), width, height, flip, BytesPerPixel(kind), rng);
+}
 
-  int columns() const { return columns_; }
-  int rows() const { return rows_; }
-  // Frame row r of the packed side (in walking order) as it lies in memory.
-  int PackedRow(int r) const { return flip_ ? height_ - 1 - r : r; }
-  GuardedImage& packed() { return packed_; }
-  GuardedImage& y() { return y_; }
-  GuardedImage& u() { return u_; }
-  GuardedImage& v() { return v_; }
-
-  frame::ToYv12Args ToArgs() {
-    return {packed_.data(), packed_.stride(), y_.data(), u_.data(), v_.data(),
-            y_.stride(), uvStride_, width_, height_, flip_};
-  }
-  frame::FromYv12Args FromArgs() {
-    return {packed_.data(), packed_.stride(), y_.data(), u_.data(), v_.data(),
-            y_.stride(), uvStride_, width_, height_, flip_};
-  }
-
-  // The model's planes from the packed input over the touched area.
-  void ExpectPlanes() {
-    for (int j = 0; j < rows_ / 2; ++j) {
-      const uint8_t* p[2] = {packed_.Row(PackedRow(2 * j)), packed_.Row(PackedRow(2 * j + 1))};
-      for (int k = 0; k < columns_ / 2; ++k) {
-        if (IsRgb(kind_)) {
-          const int n = BytesPerPixel(kind_);
-          auto pixel = [&](int row, int col) {
-            const uint8_t* q = p[row] + n * col;
-            return Rgb{q[2], q[1], q[0]};
-          };
-          const Rgb block[4] = {pixel(0, 2 * k), pixel(0, 2 * k + 1), pixel(1, 2 * k),
-                                pixel(1, 2 * k + 1)};
-          for (int i = 0; i < 4; ++i) {
-            y_.Expect(2 * j + i / 2, 2 * k + i % 2) = static_cast<uint8_t>(ModelLuma(block[i]));
-          }
-          u_.Expect(j, k) = static_cast<uint8_t>(ModelU(block));
-          v_.Expect(j, k) = static_cast<uint8_t>(ModelV(block));
-        } else {
-          const Packed422Bytes at = BytesOf422(kind_);
-          for (int i = 0; i < 4; ++i) y_.Expect(2 * j + i / 2, 2 * k + i % 2) = p[i / 2][4 * k + 2 * (i % 2) + at.luma];
-          u_.Expect(j, k) = static_cast<uint8_t>(ModelMean(p[0][4 * k + at.u], p[1][4 * k + at.u]));
-          v_.Expect(j, k) = static_cast<uint8_t>(ModelMean(p[0][4 * k + at.v], p[1][4 * k + at.v]));
+// The model's planes from the packed input over the touched area.
+void ExpectPlanes(FrameBuffers& f, Packed kind) {
+  for (int j = 0; j < f.area.rows / 2; ++j) {
+    const uint8_t* p[2] = {f.packed.Row(f.PackedRow(2 * j)), f.packed.Row(f.PackedRow(2 * j + 1))};
+    for (int k = 0; k < f.area.columns / 2; ++k) {
+      if (IsRgb(kind)) {
+        const int n = BytesPerPixel(kind);
+        auto pixel = [&](int row, int col) {
+          const uint8_t* q = p[row] + n * col;
+          return Rgb{q[2], q[1], q[0]};
+        };
+        const Rgb block[4] = {pixel(0, 2 * k), pixel(0, 2 * k + 1), pixel(1, 2 * k),
+                              pixel(1, 2 * k + 1)};
+        for (int i = 0; i < 4; ++i) {
+          f.y.Expect(2 * j + i / 2, 2 * k + i % 2) = static_cast<uint8_t>(ModelLuma(block[i]));
         }
+        f.u.Expect(j, k) = static_cast<uint8_t>(ModelU(block));
+        f.v.Expect(j, k) = static_cast<uint8_t>(ModelV(block));
+      } else {
+        const Packed422Bytes at = BytesOf422(kind);
+        for (int i = 0; i < 4; ++i) f.y.Expect(2 * j + i / 2, 2 * k + i % 2) = p[i / 2][4 * k + 2 * (i % 2) + at.luma];
+        f.u.Expect(j, k) = static_cast<uint8_t>(ModelMean(p[0][4 * k + at.u], p[1][4 * k + at.u]));
+        f.v.Expect(j, k) = static_cast<uint8_t>(ModelMean(p[0][4 * k + at.v], p[1][4 * k + at.v]));
       }
     }
   }
+}
 
-  // The model's packed rows from the planes over the touched area.
-  void ExpectPacked() {
-    const int n = BytesPerPixel(kind_);
-    for (int r = 0; r < rows_; ++r) {
-      for (int c = 0; c < columns_; ++c) {
-        const int luma = y_.Row(r)[c], u = u_.Row(r / 2)[c / 2], v = v_.Row(r / 2)[c / 2];
-        auto out = [&](int i) -> uint8_t& { return packed_.Expect(PackedRow(r), n * c + i); };
-        if (IsRgb(kind_)) {
-          const Bgr px = ModelBgr(luma, u, v);
-          out(0) = static_cast<uint8_t>(px.b);
-          out(1) = static_cast<uint8_t>(px.g);
-          out(2) = static_cast<uint8_t>(px.r);
-          if (kind_ == Packed::kRgb32) out(3) = 0;
-        } else {
-          const Packed422Bytes at = BytesOf422(kind_);
-          out(at.luma) = static_cast<uint8_t>(luma);
-          out(1 - at.luma) = static_cast<uint8_t>(c % 2 == 0 ? u : v);
-        }
+// The model's packed rows from the planes over the touched area.
+void ExpectPacked(FrameBuffers& f, Packed kind) {
+  const int n = BytesPerPixel(kind);
+  for (int r = 0; r < f.area.rows; ++r) {
+    for (int c = 0; c < f.area.columns; ++c) {
+      const int luma = f.y.Row(r)[c], u = f.u.Row(r / 2)[c / 2], v = f.v.Row(r / 2)[c / 2];
+      auto out = [&](int i) -> uint8_t& { return f.packed.Expect(f.PackedRow(r), n * c + i); };
+      if (IsRgb(kind)) {
+        const Bgr px = ModelBgr(luma, u, v);
+        out(0) = static_cast<uint8_t>(px.b);
+        out(1) = static_cast<uint8_t>(px.g);
+        out(2) = static_cast<uint8_t>(px.r);
+        if (kind == Packed::kRgb32) out(3) = 0;
+      } else {
+        const Packed422Bytes at = BytesOf422(kind);
+        out(at.luma) = static_cast<uint8_t>(luma);
+        out(1 - at.luma) = static_cast<uint8_t>(c % 2 == 0 ? u : v);
       }
     }
   }
-
-  // Inputs unchanged, outputs as expected, nothing touched outside.
-  ::testing::AssertionResult Matches() const {
-    for (const GuardedImage* image : {&packed_, &y_, &u_, &v_}) {
-      const ::testing::AssertionResult result = image->Matches();
-      if (!result) {
-        const char* which = image == &packed_ ? "packed" : image == &y_ ? "Y" : image == &u_ ? "U" : "V";
-        return ::testing::AssertionFailure() << which << " plane: " << result.message();
-      }
-    }
-    return ::testing::AssertionSuccess();
-  }
-
- private:
-  // An untouched frame still gets a small buffer, so that any write shows.
-  static int Room(int bytes) { return bytes > 0 ? bytes : 16; }
-  static int Rows(int rows) { return rows > 0 ? rows : 1; }
-
-  Packed kind_;
-  int width_, height_, flip_, columns_, rows_, uvStride_;
-  GuardedImage packed_, y_, u_, v_;
-};
+}
 
 // ---- Converters and forms ----
 
-struct ToConverter {
+template <class Kernel>
+struct Converter {
   const char* name;
   Packed kind;
-  ToFn convert;
+  Kernel convert;
 };
-struct FromConverter {
-  const char* name;
-  Packed kind;
-  FromFn convert;
-};
+using ToConverter = Converter<ToFn>;
+using FromConverter = Converter<FromFn>;
 
 struct Form {
   std::string name;
@@ -198,22 +146,17 @@ struct Form {
 // Forms print as their names, so test names stay short and the same from build to build.
 void PrintTo(const Form& f, std::ostream* out) { *out << f.name; }
 
-#define PIMCONV_CALL_TO(fn) \
-  [](const frame::ToYv12Args& a) { fn(a.packed, a.packedStride, a.y, a.u, a.v, a.yStride, a.uvStride, a.width, a.height, a.flip); }
-#define PIMCONV_CALL_FROM(fn) \
-  [](const frame::FromYv12Args& a) { fn(a.packed, a.packedStride, a.y, a.u, a.v, a.yStride, a.uvStride, a.width, a.height, a.flip); }
-
 std::vector<Form> Forms() {
   std::vector<Form> forms;
   forms.push_back({"exported",
-                   {{"RGB32ToYV12", Packed::kRgb32, PIMCONV_CALL_TO(CovRGB32ToYV12)},
-                    {"RGB24ToYV12", Packed::kRgb24, PIMCONV_CALL_TO(CovRGB24ToYV12)},
-                    {"YUY2ToYV12", Packed::kYuy2, PIMCONV_CALL_TO(CovYUY2ToYV12)},
-                    {"UYVYToYV12", Packed::kUyvy, PIMCONV_CALL_TO(CovUYVYToYV12)}},
-                   {{"YV12ToRGB32", Packed::kRgb32, PIMCONV_CALL_FROM(CovYV12ToRGB32)},
-                    {"YV12ToRGB24", Packed::kRgb24, PIMCONV_CALL_FROM(CovYV12ToRGB24)},
-                    {"YV12ToYUY2", Packed::kYuy2, PIMCONV_CALL_FROM(CovYV12ToYUY2)},
-                    {"YV12ToUYVY", Packed::kUyvy, PIMCONV_CALL_FROM(CovYV12ToUYVY)}}});
+                   {{"RGB32ToYV12", Packed::kRgb32, &ExportToYv12<CovRGB32ToYV12>},
+                    {"RGB24ToYV12", Packed::kRgb24, &ExportToYv12<CovRGB24ToYV12>},
+                    {"YUY2ToYV12", Packed::kYuy2, &ExportToYv12<CovYUY2ToYV12>},
+                    {"UYVYToYV12", Packed::kUyvy, &ExportToYv12<CovUYVYToYV12>}},
+                   {{"YV12ToRGB32", Packed::kRgb32, &ExportFromYv12<CovYV12ToRGB32>},
+                    {"YV12ToRGB24", Packed::kRgb24, &ExportFromYv12<CovYV12ToRGB24>},
+                    {"YV12ToYUY2", Packed::kYuy2, &ExportFromYv12<CovYV12ToYUY2>},
+                    {"YV12ToUYVY", Packed::kUyvy, &ExportFromYv12<CovYV12ToUYVY>}}});
 #define PIMCONV_FORM(F)                                                                  \
   forms.push_back({#F,                                                                   \
                    {{"RGB32ToYV12", Packed::kRgb32, &simd::Rgb32ToYv12<simd::F>},        \
@@ -229,26 +172,22 @@ std::vector<Form> Forms() {
   return forms;
 }
 
-class SimdYuv : public ::testing::TestWithParam<Form> {
+class SimdYuv : public FormTest<Form> {
  protected:
-  void SetUp() override { PIMCONV_SKIP_UNLESS_FORM_RUNS(GetParam().name); }
-
   const ToConverter& To(Packed kind) const { return Find(GetParam().to, kind); }
   const FromConverter& From(Packed kind) const { return Find(GetParam().from, kind); }
 
   // One call on random content, checked byte for byte against the model.
-  void Check(const ToConverter& c, int width, int height, int flip, Rng& rng) {
+  template <class Kernel>
+  void Check(const Converter<Kernel>& c, int width, int height, int flip, Rng& rng) {
     SCOPED_TRACE(::testing::Message() << c.name << " " << width << "x" << height << " flip " << flip);
-    Frame f(c.kind, width, height, flip, rng);
-    f.ExpectPlanes();
-    c.convert(f.ToArgs());
-    EXPECT_TRUE(f.Matches());
-  }
-  void Check(const FromConverter& c, int width, int height, int flip, Rng& rng) {
-    SCOPED_TRACE(::testing::Message() << c.name << " " << width << "x" << height << " flip " << flip);
-    Frame f(c.kind, width, height, flip, rng);
-    f.ExpectPacked();
-    c.convert(f.FromArgs());
+    FrameBuffers f = Buffers(c.kind, width, height, flip, rng);
+    if constexpr (std::is_same_v<Kernel, ToFn>) {
+      ExpectPlanes(f, c.kind);
+    } else {
+      ExpectPacked(f, c.kind);
+    }
+    f.Call(c.convert);
     EXPECT_TRUE(f.Matches());
   }
   // Every converter of the form at one size.
@@ -302,17 +241,17 @@ TEST_P(SimdYuv, YuvToBgrTable) {
   for (Packed kind : {Packed::kRgb32, Packed::kRgb24}) {
     for (const YuvToBgrCase& c : kYuvToBgr) {
       SCOPED_TRACE(::testing::Message() << From(kind).name << " " << c.y << "," << c.u << "," << c.v);
-      Frame f(kind, 16, 2, 0, rng);
-      for (int r = 0; r < 2; ++r) std::fill(f.y().Row(r), f.y().Row(r) + 16, static_cast<uint8_t>(c.y));
-      std::fill(f.u().Row(0), f.u().Row(0) + 8, static_cast<uint8_t>(c.u));
-      std::fill(f.v().Row(0), f.v().Row(0) + 8, static_cast<uint8_t>(c.v));
-      for (GuardedImage* plane : {&f.y(), &f.u(), &f.v()}) plane->Settle();
-      f.ExpectPacked();
-      From(kind).convert(f.FromArgs());
+      FrameBuffers f = Buffers(kind, 16, 2, 0, rng);
+      for (int r = 0; r < 2; ++r) std::fill(f.y.Row(r), f.y.Row(r) + 16, static_cast<uint8_t>(c.y));
+      std::fill(f.u.Row(0), f.u.Row(0) + 8, static_cast<uint8_t>(c.u));
+      std::fill(f.v.Row(0), f.v.Row(0) + 8, static_cast<uint8_t>(c.v));
+      for (GuardedImage* plane : {&f.y, &f.u, &f.v}) plane->Settle();
+      ExpectPacked(f, kind);
+      f.Call(From(kind).convert);
       EXPECT_TRUE(f.Matches());
       const int n = BytesPerPixel(kind);
       for (int x = 0; x < 16; ++x) {
-        const uint8_t* p = f.packed().Row(1) + n * x;
+        const uint8_t* p = f.packed.Row(1) + n * x;
         ASSERT_EQ(p[0], c.bgr.b);
         ASSERT_EQ(p[1], c.bgr.g);
         ASSERT_EQ(p[2], c.bgr.r);
@@ -342,24 +281,24 @@ TEST_P(SimdYuv, UniformColoursToYuv) {
   for (Packed kind : {Packed::kRgb32, Packed::kRgb24}) {
     for (const BgrToYuvCase& c : kBgrToYuv) {
       SCOPED_TRACE(::testing::Message() << To(kind).name << " " << c.name);
-      Frame f(kind, 16, 2, 1, rng);
+      FrameBuffers f = Buffers(kind, 16, 2, 1, rng);
       const int n = BytesPerPixel(kind);
       for (int r = 0; r < 2; ++r) {
         for (int x = 0; x < 16; ++x) {  // the X byte of 32-bit pixels keeps its random value
-          uint8_t* p = f.packed().Row(r) + n * x;
+          uint8_t* p = f.packed.Row(r) + n * x;
           p[0] = c.b;
           p[1] = c.g;
           p[2] = c.r;
         }
       }
-      f.packed().Settle();
-      f.ExpectPlanes();
-      To(kind).convert(f.ToArgs());
+      f.packed.Settle();
+      ExpectPlanes(f, kind);
+      f.Call(To(kind).convert);
       EXPECT_TRUE(f.Matches());
-      for (int x = 0; x < 16; ++x) ASSERT_EQ(f.y().Row(x % 2)[x], c.y);
+      for (int x = 0; x < 16; ++x) ASSERT_EQ(f.y.Row(x % 2)[x], c.y);
       for (int k = 0; k < 8; ++k) {
-        ASSERT_EQ(f.u().Row(0)[k], c.u);
-        ASSERT_EQ(f.v().Row(0)[k], c.v);
+        ASSERT_EQ(f.u.Row(0)[k], c.u);
+        ASSERT_EQ(f.v.Row(0)[k], c.v);
       }
     }
   }
@@ -368,19 +307,19 @@ TEST_P(SimdYuv, UniformColoursToYuv) {
 TEST_P(SimdYuv, OneRedPixelInABlackBlock) {
   TestRng rng(603);
   for (Packed kind : {Packed::kRgb32, Packed::kRgb24}) {
-    Frame f(kind, 16, 2, 0, rng);
+    FrameBuffers f = Buffers(kind, 16, 2, 0, rng);
     const int n = BytesPerPixel(kind);
-    for (int r = 0; r < 2; ++r) std::fill(f.packed().Row(r), f.packed().Row(r) + 16 * n, 0);
-    f.packed().Row(0)[2] = 255;
-    f.packed().Settle();
-    f.ExpectPlanes();
-    To(kind).convert(f.ToArgs());
+    for (int r = 0; r < 2; ++r) std::fill(f.packed.Row(r), f.packed.Row(r) + 16 * n, 0);
+    f.packed.Row(0)[2] = 255;
+    f.packed.Settle();
+    ExpectPlanes(f, kind);
+    f.Call(To(kind).convert);
     EXPECT_TRUE(f.Matches());
-    EXPECT_EQ(f.y().Row(0)[0], 81);
-    EXPECT_EQ(f.y().Row(0)[1], 16);
-    EXPECT_EQ(f.y().Row(1)[0], 16);
-    EXPECT_EQ(f.u().Row(0)[0], 118);
-    EXPECT_EQ(f.v().Row(0)[0], 155);
+    EXPECT_EQ(f.y.Row(0)[0], 81);
+    EXPECT_EQ(f.y.Row(0)[1], 16);
+    EXPECT_EQ(f.y.Row(1)[0], 16);
+    EXPECT_EQ(f.u.Row(0)[0], 118);
+    EXPECT_EQ(f.v.Row(0)[0], 155);
   }
 }
 
@@ -391,21 +330,21 @@ TEST_P(SimdYuv, ChromaMeansRoundHalvesUp) {
   for (Packed kind : {Packed::kYuy2, Packed::kUyvy}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(::testing::Message() << To(kind).name << " " << c[0] << "/" << c[1]);
-      Frame f(kind, 16, 2, 0, rng);
+      FrameBuffers f = Buffers(kind, 16, 2, 0, rng);
       const Packed422Bytes at = BytesOf422(kind);
       for (int r = 0; r < 2; ++r) {
         for (int k = 0; k < 8; ++k) {
-          f.packed().Row(r)[4 * k + at.u] = static_cast<uint8_t>(c[r]);
-          f.packed().Row(r)[4 * k + at.v] = static_cast<uint8_t>(c[r]);
+          f.packed.Row(r)[4 * k + at.u] = static_cast<uint8_t>(c[r]);
+          f.packed.Row(r)[4 * k + at.v] = static_cast<uint8_t>(c[r]);
         }
       }
-      f.packed().Settle();
-      f.ExpectPlanes();
-      To(kind).convert(f.ToArgs());
+      f.packed.Settle();
+      ExpectPlanes(f, kind);
+      f.Call(To(kind).convert);
       EXPECT_TRUE(f.Matches());
       for (int k = 0; k < 8; ++k) {
-        ASSERT_EQ(f.u().Row(0)[k], c[2]);
-        ASSERT_EQ(f.v().Row(0)[k], c[2]);
+        ASSERT_EQ(f.u.Row(0)[k], c[2]);
+        ASSERT_EQ(f.v.Row(0)[k], c[2]);
       }
     }
   }
@@ -446,24 +385,24 @@ TEST_P(SimdYuv, RoundTripsThroughPackedKeepThePlanes) {
   for (Packed kind : {Packed::kYuy2, Packed::kUyvy}) {
     for (auto [w, h] : {std::pair{16, 2}, {37, 5}, {640, 480}}) {
       SCOPED_TRACE(::testing::Message() << From(kind).name << " " << w << "x" << h);
-      Frame there(kind, w, h, 1, rng), back(kind, w, h, 1, rng);
-      From(kind).convert(there.FromArgs());
+      FrameBuffers there = Buffers(kind, w, h, 1, rng), back = Buffers(kind, w, h, 1, rng);
+      there.Call(From(kind).convert);
       frame::ToYv12Args args = back.ToArgs();
-      args.packed = there.packed().data();
-      args.packedStride = there.packed().stride();
+      args.packed = there.packed.data();
+      args.packedStride = there.packed.stride();
       To(kind).convert(args);
-      for (int r = 0; r < there.rows(); ++r) {
-        for (int c = 0; c < there.columns(); ++c) back.y().Expect(r, c) = there.y().Row(r)[c];
+      for (int r = 0; r < there.area.rows; ++r) {
+        for (int c = 0; c < there.area.columns; ++c) back.y.Expect(r, c) = there.y.Row(r)[c];
       }
-      for (int j = 0; j < there.rows() / 2; ++j) {
-        for (int k = 0; k < there.columns() / 2; ++k) {
-          back.u().Expect(j, k) = there.u().Row(j)[k];
-          back.v().Expect(j, k) = there.v().Row(j)[k];
+      for (int j = 0; j < there.area.rows / 2; ++j) {
+        for (int k = 0; k < there.area.columns / 2; ++k) {
+          back.u.Expect(j, k) = there.u.Row(j)[k];
+          back.v.Expect(j, k) = there.v.Row(j)[k];
         }
       }
-      EXPECT_TRUE(back.y().Matches());
-      EXPECT_TRUE(back.u().Matches());
-      EXPECT_TRUE(back.v().Matches());
+      EXPECT_TRUE(back.y.Matches());
+      EXPECT_TRUE(back.u.Matches());
+      EXPECT_TRUE(back.v.Matches());
     }
   }
 }
@@ -472,18 +411,14 @@ TEST_P(SimdYuv, RoundTripsThroughPackedKeepThePlanes) {
 // the shared x87 registers empty). long double keeps the arithmetic on the x87 unit.
 TEST_P(SimdYuv, FloatingPointWorksAfterEveryConverter) {
   TestRng rng(610);
-  for (const ToConverter& c : GetParam().to) {
-    Frame f(c.kind, 16, 2, 0, rng);
-    c.convert(f.ToArgs());
+  const auto check = [&rng](const auto& c) {
+    FrameBuffers f = Buffers(c.kind, 16, 2, 0, rng);
+    f.Call(c.convert);
     volatile long double x = 1.25L;
     EXPECT_EQ(x * 4.0L + 0.5L, 5.5L) << c.name;
-  }
-  for (const FromConverter& c : GetParam().from) {
-    Frame f(c.kind, 16, 2, 0, rng);
-    c.convert(f.FromArgs());
-    volatile long double x = 1.25L;
-    EXPECT_EQ(x * 4.0L + 0.5L, 5.5L) << c.name;
-  }
+  };
+  for (const ToConverter& c : GetParam().to) check(c);
+  for (const FromConverter& c : GetParam().from) check(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SimdYuv, ::testing::ValuesIn(Forms()), ParamName());

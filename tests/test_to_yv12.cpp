@@ -50,13 +50,13 @@ constexpr Source kSources[] = {kArgb, kRgba, kAbgr, kRgb555, kRgb565};
 void CheckFrame(const Source& s, ToKernel kernel, int32_t width, int32_t height, int32_t flip,
                 Rng& rng) {
   SCOPED_TRACE(::testing::Message() << s.name << " " << width << "x" << height << " flip " << flip);
-  PlainBuffers b(width, height, flip, s.bytesPerPixel, rng);
+  FrameBuffers b(EvenArea(width, height), width, height, flip, s.bytesPerPixel, rng);
   for (int j = 0; j < b.area.rows / 2; ++j) {
     for (int k = 0; k < b.area.columns / 2; ++k) {
       Rgb block[4];
       for (int i = 0; i < 4; ++i) {
         const int row = 2 * j + i / 2, col = 2 * k + i % 2;
-        const uint8_t* pixel = b.packed.Row(PlainBuffers::PackedRow(row, height, flip));
+        const uint8_t* pixel = b.packed.Row(b.PackedRow(row));
         block[i] = Decode(s, pixel + s.bytesPerPixel * col);
         b.y.Expect(row, col) = static_cast<uint8_t>(ModelLuma(block[i]));
       }
@@ -64,7 +64,7 @@ void CheckFrame(const Source& s, ToKernel kernel, int32_t width, int32_t height,
       b.v.Expect(j, k) = static_cast<uint8_t>(ModelV(block));
     }
   }
-  b.Convert(kernel, s.convert, width, height, flip);
+  b.Call(kernel, s.convert);
   EXPECT_TRUE(b.Matches());
 }
 

@@ -26,6 +26,14 @@ void AddRunOptions(CLI::App& command, RunOptions& run) {
   command.add_flag("--quiet", run.quiet, "no progress line (notices and errors still show)");
 }
 
+// The IN and OUT arguments of a command that reads one file and writes another, then the run
+// options.
+void AddFilesAndRunOptions(CLI::App& command, std::string& in, std::string& out, RunOptions& run) {
+  command.add_option("IN", in, "input file, or - for standard input")->required();
+  command.add_option("OUT", out, "output file, or - for standard output")->required();
+  AddRunOptions(command, run);
+}
+
 int Main(int argc, char** argv) {
   CLI::App app{
       "pimconv: converts and resizes uncompressed video frames, files and streams.\n"
@@ -52,10 +60,7 @@ int Main(int argc, char** argv) {
   convertCommand->add_option("--size", convert.size, "the size WxH of raw input frames");
   convertCommand->add_flag("--flip", convert.flip,
                            "raw packed frames (input or output) hold their bottom row first");
-  convertCommand->add_option("IN", convert.in, "input file, or - for standard input")->required();
-  convertCommand->add_option("OUT", convert.out, "output file, or - for standard output")
-      ->required();
-  AddRunOptions(*convertCommand, run);
+  AddFilesAndRunOptions(*convertCommand, convert.in, convert.out, run);
 
   ResizeOptions resize;
   CLI::App* resizeCommand = app.add_subcommand(
@@ -65,9 +70,7 @@ int Main(int argc, char** argv) {
   resizeCommand->add_option("--size", resize.size, "the size WxH wanted")->required();
   resizeCommand->add_option("--from", resize.from, "the format of raw input frames");
   resizeCommand->add_option("--in-size", resize.inSize, "the size WxH of raw input frames");
-  resizeCommand->add_option("IN", resize.in, "input file, or - for standard input")->required();
-  resizeCommand->add_option("OUT", resize.out, "output file, or - for standard output")->required();
-  AddRunOptions(*resizeCommand, run);
+  AddFilesAndRunOptions(*resizeCommand, resize.in, resize.out, run);
 
   InfoOptions info;
   CLI::App* infoCommand = app.add_subcommand(

@@ -141,8 +141,10 @@ bool ResizePlane(pimconv_resizer& r, int scaler, const pimconv_frame& src,
     source = r.source.data;
     sourceStride = static_cast<unsigned>(from.rowBytes);
   }
-  if (IsTight(dst, plane)) return r.scaler[scaler].Scale(source, sourceStride, dst.planes[plane].data);
-  if (!r.scaler[scaler].Scale(source, sourceStride, r.destination.data)) return false;
+  // The passes read the plane where it lies: nothing needs the scaler's copy of it.
+  const CNewScale& s = r.scaler[scaler];
+  if (IsTight(dst, plane)) return scale::ScaleFromNative(s, source, sourceStride, dst.planes[plane].data);
+  if (!scale::ScaleFromNative(s, source, sourceStride, r.destination.data)) return false;
   CopyRows(RowsOf<uint8_t>(dst, plane),
            {r.destination.data, static_cast<std::ptrdiff_t>(to.rowBytes)}, to.rows, to.rowBytes);
   return true;

@@ -25,7 +25,7 @@ struct Rgb565 {
   }
 };
 
-// Source and destination never overlap by contract; saying so lets the compiler vectorise.
+// Source and destination never overlap by contract; __restrict says so.
 template <class Format>
 void WidenRun(const uint8_t* __restrict src, uint8_t* __restrict dst, int32_t width,
               int32_t height) {

@@ -15,8 +15,8 @@ namespace pimconv {
 namespace {
 
 // Pixels per run: the kernel forms the channel values of a run of pixels in one row, then hands
-// the run to the row's writer. Every loop over a run is free of lookups and dependencies, so the
-// compiler vectorises it; only the 16-bit carries stay serial.
+// the run to the row's writer. Every loop over a run is free of table lookups and of dependencies
+// from one pixel to the next; only the 16-bit carries are serial.
 constexpr int32_t kRunPixels = 128;
 static_assert(kRunPixels % 2 == 0, "runs hold whole blocks");
 
@@ -38,7 +38,7 @@ struct Split {
 inline Split Product(int32_t index, int32_t zero, int32_t factor) {
   const int16_t a = static_cast<int16_t>(8 * (index - zero));
   const int16_t f = static_cast<int16_t>(factor);
-  // Two separate expressions, which the compiler maps onto a high-half and a low-half multiply.
+  // The high and the low half of the 32-bit product, as two expressions.
   return {static_cast<int16_t>((a * f) >> 16), static_cast<uint16_t>(a * f)};
 }
 
@@ -90,8 +90,7 @@ void FillQuotients(const uint8_t* __restrict luma, const ChromaRun& __restrict c
 
 // 32-bit pixels: each quotient clamped to a byte (what ClampFix13 gives for the sum) at the byte
 // positions of red, green and blue, 255 in the fourth byte. Each pixel is stored as two
-// little-endian 16-bit halves: the compiler builds and interleaves those in 16-bit lanes, where
-// whole words would cost it widening and single bytes would leave it scattering.
+// little-endian 16-bit halves, built from the 16-bit quotients without widening them to 32 bits.
 template <int R, int G, int B, int X>
 class Rgb32Writer {
  public:
@@ -138,7 +137,7 @@ class Rgb32Writer {
 // 16-bit word (red at bit 0, green at 5, blue at 10): adding words of fields below 8 leaves each
 // field below 32, so additions and one mask step all three carries, and that step is the only
 // serial part. Splitting the quotients into fields, adding the carries, clamping and packing
-// run vectorised over the run.
+// are loops over the whole run, with nothing carried from one pixel to the next.
 template <class Packing>
 class CarryingRgb16Writer {
  public:
@@ -180,7 +179,7 @@ class CarryingRgb16Writer {
   }
 
   // The quotient (the shifted sum), then the carry added, then the clamp.
-  // The value fits 16 bits, and saying so keeps the clamp in 16-bit lanes.
+  // The value fits 16 bits and is taken as such, in the width of the quotients.
   static int32_t Channel(int16_t quotient, int32_t carryField) {
     return ClampByte(static_cast<int16_t>(quotient + (carryField & 7)));
   }

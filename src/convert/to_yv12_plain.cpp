@@ -20,8 +20,8 @@ struct Rgb {
 };
 
 // 32-bit pixels: the byte positions of red, green and blue; the fourth byte is never used. The
-// pixel is loaded as two little-endian 16-bit halves, which the compiler separates in 16-bit
-// lanes; byte-wise loads would cost it far more shuffling.
+// pixel is loaded as two little-endian 16-bit halves, and each byte taken from its half by a
+// shift and a mask, so the loop works in 16 bits throughout.
 template <int R, int G, int B>
 struct Rgb32Reader {
   static constexpr int32_t kBytes = 4;
@@ -54,8 +54,8 @@ struct Rgb565Reader {
   }
 };
 
-// Pixels per run: a row pair is converted run by run, each pass over a run a plain loop that the
-// compiler vectorises.
+// Pixels per run: a row pair is converted run by run, each pass over a run a plain loop over
+// arrays, with nothing carried from one pixel to the next.
 constexpr int32_t kRunPixels = 128;
 
 // One row's run as separate red, green and blue arrays.
@@ -80,13 +80,13 @@ void PutLuma(const Channels& __restrict c, uint8_t* __restrict luma, int32_t n) 
 // floor((a - b) / 512) for a, b in 0..65535, in 16-bit lanes: the quotients of the two by 512,
 // less one where a's remainder is the smaller.
 inline int32_t FloorDiv512(uint16_t a, uint16_t b) {
-  // The remainders fit signed 16-bit lanes, where the compiler has a compare for them.
+  // The remainders fit signed 16 bits, and are compared as such, in the width the loop works in.
   const int16_t ra = static_cast<int16_t>(a & 511), rb = static_cast<int16_t>(b & 511);
   return (a >> 9) - (b >> 9) - (ra < rb);
 }
 
 // A channel's sum over block k: each row's two bytes are read as one 16-bit word and its halves
-// added, which keeps the compiler from separating even and odd bytes.
+// added, one load per row instead of one per byte.
 inline uint16_t BlockSum(const uint8_t* top, const uint8_t* bottom, int32_t k) {
   const uint16_t t = frame::LoadLe16(top + 2 * k), b = frame::LoadLe16(bottom + 2 * k);
   return static_cast<uint16_t>((t & 0xFF) + (t >> 8) + (b & 0xFF) + (b >> 8));

@@ -7,9 +7,9 @@
 
 namespace pimconv::frame {
 
-// Whole-word loads and stores where the machine is little-endian: the compiler vectorises loops
-// over them, while byte-wise ones leave it a "complicated access pattern" or make it scatter
-// through the stack.
+// Whole-word loads and stores where the machine is little-endian, so that a loop over pixels
+// makes one access per word rather than one per byte; byte by byte elsewhere, with the same
+// values.
 inline uint16_t LoadLe16(const uint8_t* p) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   uint16_t x;

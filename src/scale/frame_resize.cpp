@@ -22,10 +22,14 @@ int32_t Times(int32_t a, int32_t b) {
 
 int32_t BytesPerPixel(int32_t format) {
   switch (format) {
-    case VIF_RGB24: return 3;
-    case VIF_RGB32: return 4;
-    case VIF_YV12: return 1;
-    default: return 0;
+    case VIF_RGB24:
+      return 3;
+    case VIF_RGB32:
+      return 4;
+    case VIF_YV12:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -44,6 +48,13 @@ void SetPlane(CCovRGBYV12Resize& r, int plane, int32_t bpp, const CCovRGBYV12Res
   r.m_SrcSize[plane] = s;
   r.m_DstSize[plane] = d;
   r.m_SrcRect[plane] = {0, 0, s.width, s.height};
+}
+
+// One plane through a scaler, read straight from the frame: what the scaler's work buffer would
+// hold afterwards is not observable through Convert, so the source is not copied into it.
+bool ScalePlane(const CNewScale& scaler, const unsigned char* src, int32_t stride,
+                unsigned char* dst) {
+  return ScaleFromNative(scaler, src, static_cast<uint32_t>(stride), dst);
 }
 
 // The planes of a frame pair: the packed frame alone, or the luma plane and the chroma planes.
@@ -166,17 +177,16 @@ int CCovRGBYV12Resize::Init(_VIFHead* src, _VIFHead* dst, int param) {
 
 int CCovRGBYV12Resize::Convert(unsigned char* src, unsigned char* dst) {
   using pimconv::scale::ChromaOffset;
+  using pimconv::scale::ScalePlane;
   if (m_pScale[0] == nullptr) return 0;
-  if (m_nBpp == 3 || m_nBpp == 4) {
-    return m_pScale[0]->Scale(src, static_cast<unsigned>(m_nSrcStride[0]), dst) ? 1 : 0;
-  }
+  if (m_nBpp == 3 || m_nBpp == 4)
+    return ScalePlane(*m_pScale[0], src, m_nSrcStride[0], dst) ? 1 : 0;
   if (m_nBpp != 1 || m_pScale[1] == nullptr || src == nullptr || dst == nullptr) return 0;
-  m_pScale[0]->Scale(src, static_cast<unsigned>(m_nSrcStride[0]), dst);
-  const unsigned chromaStride = static_cast<unsigned>(m_nSrcStride[1]);
-  m_pScale[1]->Scale(src + ChromaOffset(m_SrcSize[0], 0), chromaStride,
-                     dst + ChromaOffset(m_DstSize[0], 0));
-  return m_pScale[1]->Scale(src + ChromaOffset(m_SrcSize[0], 1), chromaStride,
-                            dst + ChromaOffset(m_DstSize[0], 1))
+  ScalePlane(*m_pScale[0], src, m_nSrcStride[0], dst);
+  ScalePlane(*m_pScale[1], src + ChromaOffset(m_SrcSize[0], 0), m_nSrcStride[1],
+             dst + ChromaOffset(m_DstSize[0], 0));
+  return ScalePlane(*m_pScale[1], src + ChromaOffset(m_SrcSize[0], 1), m_nSrcStride[1],
+                    dst + ChromaOffset(m_DstSize[0], 1))
              ? 1
              : 0;
 }

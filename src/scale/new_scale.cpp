@@ -27,7 +27,7 @@ uint64_t Product(std::initializer_list<uint64_t> factors) {
 }
 
 // Stores the single-precision value of `v`. The volatile store forces the rounding even where
-// the compiler keeps intermediates in extended precision (x87).
+// intermediates are kept in extended precision (x87: FLT_EVAL_METHOD 2).
 float ToFloat(double v) {
   volatile float f = static_cast<float>(v);
   return f;

@@ -55,6 +55,16 @@ inline Tap LoadTap(const int16_t* weights, const int32_t* index, size_t i) {
   return tap;
 }
 
+// Both passes of a configured scaler straight from a source image (rows `stride` bytes apart) to
+// `dst`, in lane form L, without copying the source into the work buffer: the bytes Scale would
+// write. False, touching nothing, where Scale would return false.
+template <class L>
+bool ScaleFrom(const CNewScale& scaler, const uint8_t* src, size_t stride, uint8_t* dst);
+// The same in the form the library's own passes use (its lane form; the plain loops where it has
+// no SIMD lanes), and in the plain loops.
+bool ScaleFromNative(const CNewScale& scaler, const uint8_t* src, size_t stride, uint8_t* dst);
+bool ScaleFromPlain(const CNewScale& scaler, const uint8_t* src, size_t stride, uint8_t* dst);
+
 // Bytes of the work buffer held (0 when none), read back from the area pointers.
 size_t WorkBufferBytes(const CNewScale& scaler);
 

@@ -118,7 +118,7 @@ struct Rgb16Pixels : EightAsFours<Rgb16Pixels<Fields>> {
 };
 
 // One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples, taken as two
-// halves of 8 columns so that the working set stays in registers.
+// halves of 8 columns so that fewer values are live at once.
 template <class Pixels>
 struct RgbToYv12Step {
   template <class L, class Rows>

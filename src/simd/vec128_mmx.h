@@ -1,6 +1,6 @@
 // MMX form of the 128-bit lane operations: two 64-bit MMX registers, low half first. Host memory
-// is only 4-byte aligned on 32-bit Windows, so loads and stores go through memcpy, which the
-// compiler turns into plain unaligned movq. Only MMX instructions proper are used (no pavgb or
+// is only 4-byte aligned on 32-bit Windows, so loads and stores go through memcpy, which asks
+// no alignment. Only MMX instructions proper are used (no pavgb or
 // pshufw, which came later), so the form runs on any processor with MMX.
 #ifndef PIMCONV_SIMD_VEC128_MMX_H
 #define PIMCONV_SIMD_VEC128_MMX_H
@@ -35,10 +35,14 @@ struct MmxVec {
 #define PIMCONV_MMX_EACH(op) {op(a.lo, b.lo), op(a.hi, b.hi)}
 
   static V Zero() { return {_mm_setzero_si64(), _mm_setzero_si64()}; }
+  static __m64 From64(uint64_t x) {
+    return _mm_set_pi32(static_cast<int>(x >> 32), static_cast<int>(x & 0xFFFFFFFFu));
+  }
   static V Splat64(uint64_t x) {
-    const __m64 m = _mm_set_pi32(static_cast<int>(x >> 32), static_cast<int>(x));
+    const __m64 m = From64(x);
     return {m, m};
   }
+  static V Set64x2(uint64_t lo, uint64_t hi) { return {From64(lo), From64(hi)}; }
   static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return {Load(p), _mm_setzero_si64()}; }
   static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return {Load(p), Load(p + 8)}; }
   static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { Store(p, a.lo); }

@@ -52,8 +52,7 @@ struct PortableVec {
         (static_cast<uint64_t>(static_cast<U>(x)) << shift);
   }
   // All lanes of the width of T as an array, lane 0 first, and back. On a little-endian host the
-  // register's bytes already are that array, and the copies let the compiler map each loop over
-  // lanes onto the host's own vector instructions.
+  // register's bytes already are that array, and each operation becomes a plain loop over it.
   template <class T>
   using Lanes = std::array<T, 16 / sizeof(T)>;
   template <class T>
@@ -100,6 +99,8 @@ struct PortableVec {
 
   static V Zero() { return {{0, 0}}; }
   static V Splat64(uint64_t x) { return {{x, x}}; }
+  // The low and the high 64-bit lane.
+  static V Set64x2(uint64_t lo, uint64_t hi) { return {{lo, hi}}; }
   static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return {{LoadLe64(p), 0}}; }
   static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return {{LoadLe64(p), LoadLe64(p + 8)}}; }
   static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { StoreLe64(p, a.half[0]); }

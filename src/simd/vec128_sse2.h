@@ -43,6 +43,9 @@ struct Sse2Vec {
 
   static V Zero() { return _mm_setzero_si128(); }
   static V Splat64(uint64_t x) { return _mm_set1_epi64x(static_cast<long long>(x)); }
+  static V Set64x2(uint64_t lo, uint64_t hi) {
+    return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+  }
   static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
   static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a); }

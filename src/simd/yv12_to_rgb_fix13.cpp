@@ -48,8 +48,8 @@ struct Rgb32Writer {
 // row starts with zero carries: the carry into a pixel is the sum of the quotients to its left,
 // modulo 8. The three carries travel as 5-bit fields of one 16-bit lane (red at bit 0, green at
 // 5, blue at 10), so one prefix sum in lanes steps all three; a field is masked back below 8
-// before it could pass 31. Each row's carry into the next step stays in a register (the Half
-// form's, so that a lone last step takes it as it is).
+// before it could pass 31. Each row's carry into the next step is kept as a lane value of the
+// Half form, so that a lone last step takes it as it is.
 template <class Form, class Packing>
 class Rgb16Writer {
  public:

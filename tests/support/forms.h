@@ -3,6 +3,8 @@
 #ifndef PIMCONV_TESTS_FORMS_H
 #define PIMCONV_TESTS_FORMS_H
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #if defined(PIMCONV_TEST_FORM_MMX)
@@ -33,11 +35,19 @@ bool FormRunsHere(const std::string& name);
 
 }  // namespace pimconv::test
 
-#define PIMCONV_SKIP_UNLESS_FORM_RUNS(name)                                          \
-  do {                                                                                \
-    if (!::pimconv::test::FormRunsHere(name)) {                                       \
-      GTEST_SKIP() << "this processor cannot run the " << (name) << " lane form";     \
-    }                                                                                 \
-  } while (0)
+namespace pimconv::test {
+
+// Tests over one form's converters, or the exports: the parameter's member kForm names the form,
+// and a test is skipped where the processor cannot run it.
+template <class Param, auto kForm = &Param::name>
+class FormTest : public ::testing::TestWithParam<Param> {
+ protected:
+  void SetUp() override {
+    const std::string form = this->GetParam().*kForm;
+    if (!FormRunsHere(form)) GTEST_SKIP() << "this processor cannot run the " << form << " lane form";
+  }
+};
+
+}  // namespace pimconv::test
 
 #endif
