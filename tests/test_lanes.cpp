@@ -133,11 +133,16 @@ INSTANTIATE_TEST_SUITE_P(Forms, LaneOps, ::testing::ValuesIn(LaneForms()), Param
 // the same selection made byte by byte: random bytes and random indices, those with the top bit
 // set (which give 0) included.
 #if defined(PIMCONV_TEST_FORM_AVX2)
-class ShuffleLaneOps : public ::testing::TestWithParam<int> {};
+struct ShuffleCase {
+  std::string name, form;  // form: the lane form whose processor support it needs
+  const ForeignLaneOps* ops;
+};
+void PrintTo(const ShuffleCase& c, std::ostream* out) { *out << c.name; }
+
+class ShuffleLaneOps : public FormTest<ShuffleCase, &ShuffleCase::form> {};
 
 TEST_P(ShuffleLaneOps, MatchByteSelection) {
-  const ForeignLaneOps& form = kAvx2LaneOps[GetParam()];
-  PIMCONV_SKIP_UNLESS_FORM_RUNS(std::string("Avx2Vec"));
+  const ForeignLaneOps& form = *GetParam().ops;
   const int bytes = 16 * form.steps;
   TestRng rng(702);
   for (int round = 0; round < 200; ++round) {
@@ -159,16 +164,16 @@ TEST_P(ShuffleLaneOps, MatchByteSelection) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ShuffleLaneOps, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& param) {
-                           return std::string(param.param == 0 ? "Avx2Vec" : "Avx2VecHalf");
-                         });
+INSTANTIATE_TEST_SUITE_P(Forms, ShuffleLaneOps,
+                         ::testing::Values(ShuffleCase{"Avx2Vec", "Avx2Vec", &kAvx2LaneOps[0]},
+                                           ShuffleCase{"Avx2VecHalf", "Avx2Vec", &kAvx2LaneOps[1]}),
+                         ParamName());
 #endif
 
 // StoreRun writes each step's run of 16 x n bytes where Load128 read it, whether the steps' runs
 // are adjacent (span 16 n, which the AVX2 form stores at full width) or apart, and nothing else.
 struct RunStoreCase {
-  std::string name;
+  std::string name, form;
   int steps;
   void (*copyRun)(const uint8_t*, uint8_t*, int, std::ptrdiff_t);
 };
@@ -188,26 +193,24 @@ void CopyRun(const uint8_t* src, uint8_t* dst, int n, std::ptrdiff_t span) {
 }
 
 std::vector<RunStoreCase> RunStoreCases() {
-  std::vector<RunStoreCase> cases = {{"PortableVec", 1, &CopyRun<simd::PortableVec>}};
+  std::vector<RunStoreCase> cases = {{"PortableVec", "PortableVec", 1, &CopyRun<simd::PortableVec>}};
 #if defined(__SSE2__)
-  cases.push_back({"Sse2Vec", 1, &CopyRun<simd::Sse2Vec>});
+  cases.push_back({"Sse2Vec", "Sse2Vec", 1, &CopyRun<simd::Sse2Vec>});
 #endif
 #if defined(__MMX__)
-  cases.push_back({"MmxVec", 1, &CopyRun<simd::MmxVec>});
+  cases.push_back({"MmxVec", "MmxVec", 1, &CopyRun<simd::MmxVec>});
 #endif
 #if defined(PIMCONV_TEST_FORM_AVX2)
-  cases.push_back({"Avx2Vec", 2, kAvx2LaneOps[0].copyRun});
-  cases.push_back({"Avx2VecHalf", 1, kAvx2LaneOps[1].copyRun});
+  cases.push_back({"Avx2Vec", "Avx2Vec", 2, kAvx2LaneOps[0].copyRun});
+  cases.push_back({"Avx2VecHalf", "Avx2Vec", 1, kAvx2LaneOps[1].copyRun});
 #endif
   return cases;
 }
 
-class RunStores : public ::testing::TestWithParam<RunStoreCase> {};
+class RunStores : public FormTest<RunStoreCase, &RunStoreCase::form> {};
 
 TEST_P(RunStores, WriteEachStepsRunAndNothingElse) {
   const RunStoreCase& c = GetParam();
-  if (c.name.rfind("Avx2Vec", 0) == 0) PIMCONV_SKIP_UNLESS_FORM_RUNS(std::string("Avx2Vec"));
-  else PIMCONV_SKIP_UNLESS_FORM_RUNS(c.name);
   TestRng rng(703);
   for (int n : {2, 4}) {
     for (std::ptrdiff_t span : {std::ptrdiff_t{16} * n, std::ptrdiff_t{16} * n + 8}) {
