@@ -9,8 +9,9 @@
 // whole horizontal pass would give.
 //
 // Both passes run on the lane forms of vec128.h. The tables are public and may be edited by
-// hand, so they are read on every frame: a chunk of horizontal taps is turned into byte offsets
-// and lane weights once per band, and any tap the lane kernels cannot take (weights Init never
+// hand, so they are read on every frame: the horizontal taps are turned into byte offsets and
+// lane weights (or, in forms with a byte shuffle, into shuffle controls) once per frame or
+// chunk, and any tap the lane kernels cannot take (weights Init never
 // makes, a tap on the last column, a read or write that would leave its row) goes through the
 // plain blend instead.
 #include <algorithm>
@@ -89,6 +90,31 @@ struct PlainForm {
 template <class L>
 constexpr bool kHasLanes = !std::is_same_v<L, PlainForm>;
 
+// Scaler operations beyond the common lane set: a byte shuffle within each 128-bit half and the
+// multiply-add of unsigned bytes by signed bytes in pairs. With them a source byte pair is
+// gathered and blended in two instructions; plain weights (6 bits, w0 + w1 <= 64) keep every
+// sum within 0..16320, so the 16-bit results are exact. Forms without them leave kShuffles false.
+template <class L>
+struct TapShuffle {
+  static constexpr bool kShuffles = false;
+};
+
+#if defined(__AVX2__)
+template <>
+struct TapShuffle<simd::Avx2Vec> {
+  static constexpr bool kShuffles = true;
+  using V = __m256i;
+  static V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+  static void Store(uint8_t* p, V a) { _mm256_storeu_si256(reinterpret_cast<V*>(p), a); }
+  // 16 bytes at `lo` in the low half, 16 at `hi` in the high half.
+  static V LoadHalves(const uint8_t* lo, const uint8_t* hi) {
+    return simd::Avx2Vec::Join(simd::Avx2Vec::Load16(lo), simd::Avx2Vec::Load16(hi));
+  }
+  static V Shuffle8(V a, V control) { return _mm256_shuffle_epi8(a, control); }
+  static V MulAddPairsU8S8(V u8, V s8) { return _mm256_maddubs_epi16(u8, s8); }
+};
+#endif
+
 // ---- vertical pass ----
 
 // `count` bytes blended from rows a and b with one pair of weights.
@@ -99,14 +125,28 @@ void BlendRows(const uint8_t* a, const uint8_t* b, size_t count, int w0, int w1,
     for (; x < count; ++x) out[x] = Blend(a[x], b[x], w0, w1);
     return;
   }
-  if constexpr (kHasLanes<L>) {
+  if constexpr (TapShuffle<L>::kShuffles) {
+    // Byte pairs (a, b) against (w0, w1), a whole register a step.
+    using P = TapShuffle<L>;
     using V = typename L::V;
-    const V z = L::Zero(), m0 = L::Splat16(int16_t(w0)), m1 = L::Splat16(int16_t(w1));
+    constexpr size_t kStep = 16 * L::kSteps;
+    const V w = L::Splat16(static_cast<int16_t>(w0 | w1 << 8));
+    for (; x + kStep <= count; x += kStep) {
+      const V va = P::Load(a + x), vb = P::Load(b + x);
+      const V lo = L::template Shr16<6>(P::MulAddPairsU8S8(L::UnpackLo8(va, vb), w));
+      const V hi = L::template Shr16<6>(P::MulAddPairsU8S8(L::UnpackHi8(va, vb), w));
+      P::Store(out + x, L::PackUSat16(lo, hi));
+    }
+  }
+  if constexpr (kHasLanes<L>) {
+    using H = typename L::Half;
+    using V = typename H::V;
+    const V z = H::Zero(), m0 = H::Splat16(int16_t(w0)), m1 = H::Splat16(int16_t(w1));
     for (; x + 16 <= count; x += 16) {
-      const V va = L::Load128(a + x), vb = L::Load128(b + x);
-      const V lo = Blend16<L>(L::UnpackLo8(va, z), L::UnpackLo8(vb, z), m0, m1);
-      const V hi = Blend16<L>(L::UnpackHi8(va, z), L::UnpackHi8(vb, z), m0, m1);
-      L::Store128(out + x, L::PackUSat16(lo, hi));
+      const V va = H::Load128(a + x), vb = H::Load128(b + x);
+      const V lo = Blend16<H>(H::UnpackLo8(va, z), H::UnpackLo8(vb, z), m0, m1);
+      const V hi = Blend16<H>(H::UnpackHi8(va, z), H::UnpackHi8(vb, z), m0, m1);
+      H::Store128(out + x, H::PackUSat16(lo, hi));
     }
   }
   for (; x < count; ++x) out[x] = Mix(a[x], b[x], unsigned(w0), unsigned(w1));
@@ -294,24 +334,142 @@ void PlainColumns(const CNewScale& s, const uint8_t* row, uint32_t from, uint32_
   }
 }
 
-// Rows the horizontal lane kernels take at once. Two share each column's offsets and weights;
+// Rows the horizontal lane kernels take at once, sharing each column's offsets and weights:
+// four with 3 or 4 bytes per pixel (fewer loads of those per row; measured faster), two with 1.
 // 32-bit x86 has eight vector registers, too few for the values of two rows, and takes one.
-constexpr uint32_t kLaneRows = sizeof(void*) >= 8 ? 2 : 1;
+template <int Bpp>
+constexpr uint32_t kLaneRows = sizeof(void*) < 8 ? 1 : Bpp == 1 ? 2 : 4;
 
 // Columns c.start.. of `count` rows (rows dstRowBytes apart in `out`), kLaneRows at a time.
 template <class L, int Bpp>
 void HorizontalRows(const CNewScale& s, const uint8_t* const* rows, uint32_t count,
                     const Columns<Bpp>& c, uint8_t* out, size_t dstRowBytes) {
+  constexpr uint32_t kRows = kLaneRows<Bpp>;
   uint8_t* at = out + size_t{c.start} * Bpp;
-  for (uint32_t r = 0; r < count; r += kLaneRows) {
-    const uint32_t lanes =
-        r + kLaneRows <= count
-            ? LaneColumns<L, kLaneRows>(rows + r, c, at + r * dstRowBytes, dstRowBytes)
-            : LaneColumns<L, 1>(rows + r, c, at + r * dstRowBytes, dstRowBytes);
-    for (uint32_t n = r; n < std::min(r + kLaneRows, count); ++n) {
+  uint32_t r = 0;
+  for (; r + kRows <= count; r += kRows) {
+    const uint32_t lanes = LaneColumns<L, kRows>(rows + r, c, at + r * dstRowBytes, dstRowBytes);
+    for (uint32_t n = r; n < r + kRows; ++n)
       PlainColumns<Bpp>(s, rows[n], c.start + lanes, c.start + c.count, out + n * dstRowBytes);
+  }
+  for (; r < count; ++r) {
+    const uint32_t lanes = LaneColumns<L, 1>(rows + r, c, at + r * dstRowBytes, dstRowBytes);
+    PlainColumns<Bpp>(s, rows[r], c.start + lanes, c.start + c.count, out + r * dstRowBytes);
+  }
+}
+
+// ---- gathered byte pairs (forms with TapShuffle) ----
+
+// Destination byte n of a row is channel n % Bpp of column n / Bpp: it blends source bytes
+// a = Bpp × k + channel and a + Bpp. The row is made 32 bytes a step, each step as four runs of 8
+// bytes whose pairs lie within 16 source bytes: a run's 16 bytes are loaded at its lowest a and
+// shuffled into (a, b) pairs for the multiply-add. Runs 0 and 2 share one register (low and
+// high half), runs 1 and 3 the other, so that the pack puts the 32 bytes in order. A step holds
+// two shuffle controls, two weight registers, the four runs' source offsets and its first byte.
+// A last step that a whole one no longer fits ends at the last byte and writes again over the
+// one before it, with the same bytes.
+struct TapSteps {
+  static constexpr size_t kStepBytes = 160;  // 32-byte aligned steps: 4 × 32 + 5 × 4 + padding
+  uint8_t* memory = nullptr;
+  uint32_t count = 0;    // steps
+  uint32_t columns = 0;  // the columns from here on take the plain blend
+
+  // Steps of a destination row of `width` columns.
+  static size_t CountFor(uint32_t width, int bpp) { return (size_t{width} * unsigned(bpp) + 31) / 32; }
+};
+
+// Fills step `at`, whose first destination byte is `first`. False where a run's pairs do not
+// fit in 16 source bytes (a downscale too steep for the shuffles).
+template <int Bpp>
+bool FillTapStep(const CNewScale& s, uint32_t first, uint8_t* at) {
+  uint8_t* controls = at;
+  uint8_t* weights = at + 64;
+  for (uint32_t run = 0; run < 4; ++run) {
+    uint32_t a[8];
+    Tap taps[8];
+    uint32_t low = UINT32_MAX, high = 0;
+    for (uint32_t j = 0; j < 8; ++j) {
+      const uint32_t n = first + 8 * run + j;
+      taps[j] = LoadTap(s.m_pXWeight, s.m_pXIndex, n / Bpp);
+      a[j] = uint32_t(taps[j].k) * Bpp + n % Bpp;
+      low = std::min(low, a[j]);
+      high = std::max(high, a[j] + Bpp);
+    }
+    if (high - low >= 16) return false;
+    // Run r: register r % 2, half r / 2.
+    const size_t place = 32 * (run % 2) + 16 * (run / 2);
+    for (uint32_t j = 0; j < 8; ++j) {
+      controls[place + 2 * j] = static_cast<uint8_t>(a[j] - low);
+      controls[place + 2 * j + 1] = static_cast<uint8_t>(a[j] + Bpp - low);
+      weights[place + 2 * j] = static_cast<uint8_t>(taps[j].w0);
+      weights[place + 2 * j + 1] = static_cast<uint8_t>(taps[j].w1);
+    }
+    std::memcpy(at + 128 + 4 * run, &low, 4);
+  }
+  std::memcpy(at + 144, &first, 4);
+  return true;
+}
+
+// The steps of every column whose tap the shuffles can take, laid out in `memory`: columns up to
+// the first whose tap falls on the last source column, has weights Init never makes, or whose
+// 16-byte loads would leave the row. False where the steps cannot take the geometry.
+template <int Bpp>
+bool PrepareTapSteps(const CNewScale& s, uint8_t* memory, TapSteps& t) {
+  const uint32_t lastColumn = s.m_nSrcWidth - 1;
+  const size_t rowBytes = size_t{s.m_nSrcWidth} * Bpp;
+  uint32_t columns = 0;
+  for (; columns < s.m_nDstWidth; ++columns) {
+    const Tap tap = LoadTap(s.m_pXWeight, s.m_pXIndex, columns);
+    const uint32_t k = static_cast<uint32_t>(tap.k);  // a negative k reads as past the last
+    if (!(k < lastColumn && Plain(tap.w0, tap.w1) && (size_t{k} + 1) * Bpp + 16 <= rowBytes))
+      break;
+  }
+  const uint32_t bytes = columns * Bpp;
+  if (bytes < 32) return false;
+  t.memory = memory;
+  t.count = static_cast<uint32_t>(TapSteps::CountFor(columns, Bpp));
+  t.columns = columns;
+  for (uint32_t n = 0; n < t.count; ++n) {
+    if (!FillTapStep<Bpp>(s, std::min(32 * n, bytes - 32), memory + TapSteps::kStepBytes * n))
+      return false;
+  }
+  return true;
+}
+
+// The gathered steps of kRows rows at once, rows dstRowBytes apart in `out`.
+template <class L, int kRows>
+void GatherRows(const uint8_t* const* rows, const TapSteps t, uint8_t* out, size_t dstRowBytes) {
+  using P = TapShuffle<L>;
+  using V = typename L::V;
+  for (uint32_t n = 0; n < t.count; ++n) {
+    const uint8_t* at = t.memory + TapSteps::kStepBytes * n;
+    uint32_t low[4], first;
+    std::memcpy(low, at + 128, 16);
+    std::memcpy(&first, at + 144, 4);
+    const V control0 = P::Load(at), control1 = P::Load(at + 32);
+    const V weights0 = P::Load(at + 64), weights1 = P::Load(at + 96);
+    for (int r = 0; r < kRows; ++r) {
+      const uint8_t* row = rows[r];
+      const V pairs0 = P::Shuffle8(P::LoadHalves(row + low[0], row + low[2]), control0);
+      const V pairs1 = P::Shuffle8(P::LoadHalves(row + low[1], row + low[3]), control1);
+      const V v0 = L::template Shr16<6>(P::MulAddPairsU8S8(pairs0, weights0));
+      const V v1 = L::template Shr16<6>(P::MulAddPairsU8S8(pairs1, weights1));
+      P::Store(out + r * dstRowBytes + first, L::PackUSat16(v0, v1));
     }
   }
+}
+
+template <class L, int Bpp>
+void GatherBand(const CNewScale& s, const uint8_t* const* rows, uint32_t count, const TapSteps& t,
+                uint8_t* out, size_t dstRowBytes) {
+  // Two rows share each step's controls and weights.
+  constexpr uint32_t kRows = sizeof(void*) >= 8 ? 2 : 1;
+  uint32_t r = 0;
+  for (; r + kRows <= count; r += kRows)
+    GatherRows<L, kRows>(rows + r, t, out + r * dstRowBytes, dstRowBytes);
+  for (; r < count; ++r) GatherRows<L, 1>(rows + r, t, out + r * dstRowBytes, dstRowBytes);
+  for (uint32_t n = 0; n < count; ++n)
+    PlainColumns<Bpp>(s, rows[n], t.columns, s.m_nDstWidth, out + n * dstRowBytes);
 }
 
 // Without lanes: a column at a time, its tap read once for all rows of the band. A whole band
@@ -449,18 +607,32 @@ bool CanSample(const CNewScale& s) {
   return dstEmpty || (s.m_nSrcWidth != 0 && s.m_nSrcHeight != 0);
 }
 
+// The form the one-step kernels run in: a form made of two 128-bit halves (each working as a
+// 128-bit form does) runs them on its half, whose lane order they assume. Its full width serves
+// the kernels written for it (the vertical blend, the gathered steps).
+template <class L, class = void>
+struct PassFormOf {
+  using Type = L;
+};
+template <class L>
+struct PassFormOf<L, std::void_t<typename L::Half>> {
+  using Type = typename L::Half;
+};
+
 // Without room for every column in the work buffer, columns are prepared this many at a time,
 // once per band.
 constexpr uint32_t kChunkColumns = 128;
 
 template <class L, int Bpp>
 void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* dst) {
+  // The kernels below written for one 16-column step run on the form's 128-bit half.
+  using H = typename PassFormOf<L>::Type;
   if (s.m_nDstWidth == 0 || s.m_nDstHeight == 0) return;
   const size_t rowBytes = size_t{s.m_nSrcWidth} * Bpp;
   const size_t dstRowBytes = size_t{s.m_nDstWidth} * Bpp;
   if (HalvesColumns(s)) {
     for (uint32_t j = 0; j < s.m_nDstHeight; ++j, dst += dstRowBytes) {
-      PickEvenColumns<L, Bpp>(VerticalRow<L>(s, j, source, stride, rowBytes, s.m_pMid), dst,
+      PickEvenColumns<H, Bpp>(VerticalRow<L>(s, j, source, stride, rowBytes, s.m_pMid), dst,
                               s.m_nDstWidth);
     }
     L::Finish();
@@ -473,8 +645,25 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
   const size_t allColumns = Columns<Bpp>::kBytesPerColumn * s.m_nDstWidth;
   uint32_t bandRows = std::min(kBandRows, s.m_nDstHeight);
   Columns<Bpp> whole;
-  const bool doubles = (!kHasLanes<L> || Bpp != 3) && DoublesColumns(s);
-  const bool prepared = kHasLanes<L> && !doubles && midBytes >= allColumns + rowBytes;
+  const bool doubles = (!kHasLanes<H> || Bpp != 3) && DoublesColumns(s);
+  TapSteps gathered;
+  bool gathers = false;
+  if constexpr (TapShuffle<L>::kShuffles) {
+    // The steps at the end of the area, 32-byte aligned, the band's rows before them. Offsets
+    // within the steps are 32-bit.
+    const size_t stepBytes = TapSteps::kStepBytes * TapSteps::CountFor(s.m_nDstWidth, Bpp);
+    const bool fits = rowBytes <= UINT32_MAX / 2 && dstRowBytes <= UINT32_MAX / 2;
+    if (!doubles && fits && midBytes >= stepBytes + 32 + rowBytes) {
+      uint8_t* at = s.m_pMid + (midBytes - stepBytes);
+      at -= reinterpret_cast<uintptr_t>(at) % 32;
+      const size_t room = static_cast<size_t>(at - s.m_pMid);
+      if (PrepareTapSteps<Bpp>(s, at, gathered)) {
+        gathers = true;
+        bandRows = static_cast<uint32_t>(std::min<size_t>(bandRows, room / rowBytes));
+      }
+    }
+  }
+  const bool prepared = kHasLanes<H> && !doubles && !gathers && midBytes >= allColumns + rowBytes;
   if (prepared) {
     bandRows = static_cast<uint32_t>(
         std::min<size_t>(bandRows, (midBytes - allColumns) / std::max<size_t>(rowBytes, 1)));
@@ -491,23 +680,25 @@ void Passes(const CNewScale& s, const uint8_t* source, size_t stride, uint8_t* d
       rows[r] = VerticalRow<L>(s, top + r, source, stride, rowBytes, s.m_pMid + r * rowBytes);
     }
     uint8_t* out = dst + top * dstRowBytes;
-    if constexpr (!kHasLanes<L> || Bpp != 3) {
+    if constexpr (!kHasLanes<H> || Bpp != 3) {
       if (doubles) {
         for (uint32_t r = 0; r < count; ++r, out += dstRowBytes) {
-          const uint32_t done = DoubledColumns<L, Bpp>(rows[r], rowBytes, s.m_nDstWidth, out);
+          const uint32_t done = DoubledColumns<H, Bpp>(rows[r], rowBytes, s.m_nDstWidth, out);
           PlainColumns<Bpp>(s, rows[r], done, s.m_nDstWidth, out);
         }
         continue;
       }
     }
-    if constexpr (!kHasLanes<L>) {
+    if constexpr (!kHasLanes<H>) {
       PlainBand<Bpp>(s, rows, count, out, dstRowBytes);
+    } else if (gathers) {
+      if constexpr (TapShuffle<L>::kShuffles) GatherBand<L, Bpp>(s, rows, count, gathered, out, dstRowBytes);
     } else if (prepared) {
-      HorizontalRows<L, Bpp>(s, rows, count, whole, out, dstRowBytes);
+      HorizontalRows<H, Bpp>(s, rows, count, whole, out, dstRowBytes);
     } else {
       for (uint32_t start = 0; start < s.m_nDstWidth; start += kChunkColumns) {
         PrepareColumns<Bpp>(s, start, std::min(kChunkColumns, s.m_nDstWidth - start), chunk);
-        HorizontalRows<L, Bpp>(s, rows, count, chunk, out, dstRowBytes);
+        HorizontalRows<H, Bpp>(s, rows, count, chunk, out, dstRowBytes);
       }
     }
   }
@@ -528,20 +719,9 @@ bool RunPassesOn(const CNewScale& s, unsigned bpp, const uint8_t* source, size_t
   return true;
 }
 
-// The form a lane type's passes run in: a form made of two 128-bit halves (each working as a
-// 128-bit form does) runs the kernels on its half, whose lane order the kernels assume; the
-// emulated portable lanes give way to the plain loops.
-template <class L, class = void>
-struct PassFormOf {
-  using Type = L;
-};
-template <class L>
-struct PassFormOf<L, std::void_t<typename L::Half>> {
-  using Type = typename L::Half;
-};
-
-using NativeForm = std::conditional_t<std::is_same_v<simd::NativeVec, simd::PortableVec>, PlainForm,
-                                      typename PassFormOf<simd::NativeVec>::Type>;
+// The emulated portable lanes give way to the plain loops.
+using NativeForm =
+    std::conditional_t<std::is_same_v<simd::NativeVec, simd::PortableVec>, PlainForm, simd::NativeVec>;
 
 #if !defined(PIMCONV_SIMD_KERNELS_ONLY)
 // The passes over the padded source area, which holds the last frame Scale copied.
@@ -558,7 +738,7 @@ bool PassesOnLastFrame(CNewScale& s, uint8_t* dst) {
 template <class L>
 bool ScaleFrom(const CNewScale& s, const uint8_t* src, size_t stride, uint8_t* dst) {
   const unsigned bpp = s.m_nBpp == 1 || s.m_nBpp == 4 ? s.m_nBpp : 3;
-  return RunPassesOn<typename PassFormOf<L>::Type>(s, bpp, src, stride, dst);
+  return RunPassesOn<L>(s, bpp, src, stride, dst);
 }
 
 #define PIMCONV_INSTANTIATE(Form) \
