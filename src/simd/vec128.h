@@ -15,6 +15,9 @@
 // 32 bytes low, high, per 128 bits). Kernels choose their readers and writers on kByteShuffle at
 // compile time; the other forms keep their shift-and-mask ones.
 //
+// kUnsignedHighProduct is false where MulHiU16 is not one instruction (MMX), so that a kernel can
+// take another way to the same bytes.
+//
 // Conventions: lane i of a width counts from the lowest address when the register is stored;
 // loads and stores never assume alignment; Finish() must run before a routine that used the
 // registers returns (it empties the MMX state).

@@ -23,6 +23,8 @@ struct MmxVec {
   using Half = MmxVec;
   static constexpr const char* kName = "mmx";
   static constexpr bool kByteShuffle = false;
+  // MulHiU16 is built from the signed product and four more operations.
+  static constexpr bool kUnsignedHighProduct = false;
 
   static __m64 Load(const uint8_t* p) {
     __m64 x;

@@ -24,6 +24,7 @@ struct PortableVec {
   static constexpr const char* kName = "portable";
   // No byte shuffle: kernels take their shift-and-mask readers.
   static constexpr bool kByteShuffle = false;
+  static constexpr bool kUnsignedHighProduct = true;
 
   static uint64_t LoadLe64(const uint8_t* p) {
     uint64_t x = 0;

@@ -41,6 +41,8 @@ struct Sse2Vec {
   static constexpr bool kByteShuffle = false;
 #endif
 
+  static constexpr bool kUnsignedHighProduct = true;
+
   static V Zero() { return _mm_setzero_si128(); }
   static V Splat64(uint64_t x) { return _mm_set1_epi64x(static_cast<long long>(x)); }
   static V Set64x2(uint64_t lo, uint64_t hi) {

@@ -38,6 +38,8 @@ struct Avx2Vec {
     return _mm256_alignr_epi8(high, low, N);
   }
 
+  static constexpr bool kUnsignedHighProduct = true;
+
   static __m128i Lo(V a) { return _mm256_castsi256_si128(a); }
   static __m128i Hi(V a) { return _mm256_extracti128_si256(a, 1); }
   static V Join(__m128i lo, __m128i hi) {
