@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "simd/vec128.h"
+#include "support/copy_run.h"
 #include "support/forms.h"
 #include "support/guarded.h"
 #include "support/shuffle_lanes.h"
@@ -178,19 +179,6 @@ struct RunStoreCase {
   void (*copyRun)(const uint8_t*, uint8_t*, int, std::ptrdiff_t);
 };
 void PrintTo(const RunStoreCase& c, std::ostream* out) { *out << c.name; }
-
-template <class L, int N>
-void CopyRunOf(const uint8_t* src, uint8_t* dst, std::ptrdiff_t span) {
-  typename L::V run[N];
-  for (int k = 0; k < N; ++k) run[k] = L::Load128(src + 16 * k, span);
-  L::StoreRun(dst, run, span);
-  L::Finish();
-}
-template <class L>
-void CopyRun(const uint8_t* src, uint8_t* dst, int n, std::ptrdiff_t span) {
-  if (n == 2) CopyRunOf<L, 2>(src, dst, span);
-  else CopyRunOf<L, 4>(src, dst, span);
-}
 
 std::vector<RunStoreCase> RunStoreCases() {
   std::vector<RunStoreCase> cases = {{"PortableVec", "PortableVec", 1, &CopyRun<simd::PortableVec>}};

@@ -1,6 +1,7 @@
 #include "support/shuffle_lanes.h"
 
 #include "simd/vec128.h"
+#include "support/copy_run.h"
 
 namespace pimconv::test {
 namespace {
@@ -23,20 +24,6 @@ void Align(const uint8_t* high, const uint8_t* low, int n, uint8_t* out) {
                    : n == 8 ? L::template AlignBytes<8>(h, l)
                             : L::template AlignBytes<12>(h, l), 16);
   L::Finish();
-}
-
-template <class L, int N>
-void CopyRunOf(const uint8_t* src, uint8_t* dst, std::ptrdiff_t span) {
-  typename L::V run[N];
-  for (int k = 0; k < N; ++k) run[k] = L::Load128(src + 16 * k, span);
-  L::StoreRun(dst, run, span);
-  L::Finish();
-}
-
-template <class L>
-void CopyRun(const uint8_t* src, uint8_t* dst, int n, std::ptrdiff_t span) {
-  if (n == 2) CopyRunOf<L, 2>(src, dst, span);
-  else CopyRunOf<L, 4>(src, dst, span);
 }
 
 template <class L>
