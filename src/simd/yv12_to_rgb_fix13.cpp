@@ -5,8 +5,10 @@
 // (Y - 16) 9535 + (V - 128) 13074 for red, for instance. With the differences taken 8 times, each
 // term 8 S_i is a 16 x 16-bit product, exact as its high and low halves (8 S_i = 65536 high +
 // low, low unsigned); so 8 S = 65536 (sum of highs + carry out of the sum of lows), and the high
-// part is S >> 13, the quotient ClampFix13 clamps. All of it stays in 16-bit lanes; a carry out
-// of 16-bit lows is a signed compare once both have their top bit flipped (adding 0x8000).
+// part is S >> 13, the quotient ClampFix13 clamps. All of it stays in 16-bit lanes. The lows
+// carry out where the chroma low exceeds 65535 - luma low (unsigned); each side is kept in the
+// form that makes this one signed compare (the chroma low with its top bit flipped, the luma
+// low as 32767 - low), so a channel costs an add, a compare and a subtract per pixel.
 #include <cstddef>
 #include <cstdint>
 
@@ -149,6 +151,20 @@ struct Split {
   }
 };
 
+// A pixel's luma term: its high half, and 32767 - its low half, to meet the chroma lows.
+template <class L>
+struct LumaTerm {
+  typename L::V high, key;
+};
+
+// A chroma term with its low half flipped, ready for the compare: the high half of luma + chroma
+// is the highs added, plus one where the flipped chroma low is above the luma key.
+template <class L>
+typename L::V HighWithLuma(const LumaTerm<L>& luma, typename L::V chromaHigh,
+                           typename L::V flippedChromaLow) {
+  return L::Sub16(L::Add16(luma.high, chromaHigh), L::CmpGt16(flippedChromaLow, luma.key));
+}
+
 // One step: 16 columns of both rows, 8 U and 8 V samples. The walk gives each row pair a fresh
 // copy, so a writer's carries start at zero on every row.
 template <class Writer>
@@ -171,23 +187,23 @@ struct Yv12ToRgbStep {
     // Half by half (columns 0..7, then 8..15), both rows: each block's halves for both of its
     // columns, then every pixel's sums. Fewer values live at once than with whole rows.
     const V y[2] = {L::Load128(rows.luma[0] + x, kLumaSpan), L::Load128(rows.luma[1] + x, kLumaSpan)};
+    V flippedLow[3];
+    for (int c = 0; c < 3; ++c) flippedLow[c] = Split<L>::Flip(chroma[c].low);
     Quotients<L> q[2];
     for (int h = 0; h < 2; ++h) {
-      Split<L> columns[3];
+      V high[3], low[3];
       for (int c = 0; c < 3; ++c) {
-        const V high = chroma[c].high, low = chroma[c].low;
-        columns[c] = h == 0 ? Split<L>{L::UnpackLo16(high, high), L::UnpackLo16(low, low)}
-                            : Split<L>{L::UnpackHi16(high, high), L::UnpackHi16(low, low)};
+        const V hi = chroma[c].high, lo = flippedLow[c];
+        high[c] = h == 0 ? L::UnpackLo16(hi, hi) : L::UnpackHi16(hi, hi);
+        low[c] = h == 0 ? L::UnpackLo16(lo, lo) : L::UnpackHi16(lo, lo);
       }
       for (int r = 0; r < 2; ++r) {
         const V yBytes = h == 0 ? L::UnpackLo8(y[r], zero) : L::UnpackHi8(y[r], zero);
-        const Split<L> luma = Split<L>::Of(
+        const Split<L> product = Split<L>::Of(
             L::template Shl16<3>(L::Sub16(yBytes, L::Splat16(kLumaZero))), kYFactor);
-        const V flippedLow = Split<L>::Flip(luma.low);
+        const LumaTerm<L> luma{product.high, L::Sub16(L::Splat16(32767), product.low)};
         V* out[3] = {&q[r].red[h], &q[r].green[h], &q[r].blue[h]};
-        for (int c = 0; c < 3; ++c) {
-          *out[c] = Split<L>::HighOfSum(luma.high, flippedLow, columns[c].high, columns[c].low);
-        }
+        for (int c = 0; c < 3; ++c) *out[c] = HighWithLuma(luma, high[c], low[c]);
       }
     }
     for (int r = 0; r < 2; ++r) {
