@@ -48,10 +48,11 @@ struct Rgb32Writer {
 // 16-bit words. What one pixel drops from a channel (the low three bits of its value before
 // clamping, negative values included) is added to the same channel of the next pixel, and every
 // row starts with zero carries: the carry into a pixel is the sum of the quotients to its left,
-// modulo 8. The three carries travel as 5-bit fields of one 16-bit lane (red at bit 0, green at
-// 5, blue at 10), so one prefix sum in lanes steps all three; a field is masked back below 8
-// before it could pass 31. Each row's carry into the next step is kept as a lane value of the
-// Half form, so that a lone last step takes it as it is.
+// modulo 8. The three carries travel as fields of one 16-bit lane, so one prefix sum in lanes
+// steps all three: blue at bit 0 and green at bit 6, each with three spare bits above it, so that
+// a field may grow to 63 before it is masked back below 8; red at bit 13, where whatever passes
+// bit 15 drops out and leaves the sum modulo 8 by itself. Each row's carry into the next step is
+// kept as a lane value of the Half form, so that a lone last step takes it as it is.
 template <class Form, class Packing>
 class Rgb16Writer {
  public:
@@ -63,12 +64,12 @@ class Rgb16Writer {
     const V mask = L::Splat16(kFieldMask), seven = L::Splat16(7);
     V before[2], total[2];  // per half: the fields of the columns before each, and of all eight
     for (int h = 0; h < 2; ++h) {
-      const V fields = L::Or(L::Or(L::And(q.red[h], seven),
+      const V fields = L::Or(L::Or(L::And(q.blue[h], seven),
                                    L::template Shl16<kGreen>(L::And(q.green[h], seven))),
-                             L::template Shl16<kBlue>(L::And(q.blue[h], seven)));
-      V sums = L::Add16(fields, L::template ShlBytes<2>(fields));  // fields at most 14
-      sums = L::And(L::Add16(sums, L::template ShlBytes<4>(sums)), mask);
-      sums = L::Add16(sums, L::template ShlBytes<8>(sums));  // at most 14
+                             L::template Shl16<kRed>(q.red[h]));
+      V sums = L::Add16(fields, L::template ShlBytes<2>(fields));
+      sums = L::Add16(sums, L::template ShlBytes<4>(sums));
+      sums = L::Add16(sums, L::template ShlBytes<8>(sums));  // eight fields below 8: at most 56
       before[h] = L::template ShlBytes<2>(sums);
       total[h] = L::And(L::LastLane16(sums), mask);
     }
@@ -77,13 +78,14 @@ class Rgb16Writer {
     const V carryIn = L::WidenSteps(carries_[row]);
     const V stepCarry = L::And(L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal)), mask);
     carries_[row] = L::LowStep(L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask));
-    const V carry[2] = {L::And(L::Add16(stepCarry, before[0]), mask),
-                        L::And(L::Add16(L::Add16(stepCarry, total[0]), before[1]), mask)};
+    // At most 7 + 49 and 7 + 7 + 49: below 64, masked only as each field is taken out.
+    const V carry[2] = {L::Add16(stepCarry, before[0]),
+                        L::Add16(L::Add16(stepCarry, total[0]), before[1])};
     V red[2], green[2], blue[2];
     for (int h = 0; h < 2; ++h) {
-      red[h] = L::Add16(q.red[h], L::And(carry[h], seven));
+      red[h] = L::Add16(q.red[h], L::template Shr16<kRed>(carry[h]));
       green[h] = L::Add16(q.green[h], L::And(L::template Shr16<kGreen>(carry[h]), seven));
-      blue[h] = L::Add16(q.blue[h], L::template Shr16<kBlue>(carry[h]));
+      blue[h] = L::Add16(q.blue[h], L::And(carry[h], seven));
     }
     // Clamped to bytes; each word's two bytes made from those, then interleaved.
     const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
@@ -95,8 +97,8 @@ class Rgb16Writer {
 
  private:
   using Half = typename Form::Half;
-  static constexpr int kRed = 0, kGreen = 5, kBlue = 10;
-  static constexpr int16_t kFieldMask = 7 << kRed | 7 << kGreen | 7 << kBlue;
+  static constexpr int kBlue = 0, kGreen = 6, kRed = 13;
+  static constexpr int16_t kFieldMask = static_cast<int16_t>(7 << kBlue | 7 << kGreen | 7 << kRed);
 
   typename Half::V carries_[2] = {Half::Zero(), Half::Zero()};
 };
