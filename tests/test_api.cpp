@@ -236,7 +236,7 @@ struct Size {
 std::vector<Size> ConvertSizes(Rng& rng) {
   std::vector<Size> sizes = {{1, 1}, {2, 1}, {1, 2}, {3, 3}, {15, 1}, {16, 2}, {17, 3},
                              {31, 9}, {32, 4}, {33, 5}, {70, 9}, {352, 288}, {641, 7}};
-  for (int i = 0; i < 30; ++i) sizes.push_back({RandomInt(rng, 1, 70), RandomInt(rng, 1, 9)});
+  for (int i = 0; i < 30; ++i) sizes.push_back({RandomSize(rng, 1, 70), RandomSize(rng, 1, 9)});
   return sizes;
 }
 
@@ -509,8 +509,8 @@ TEST(Resize, MatchesTheFrameResizerAndTouchesOnlyTheFrame) {
                              : i % 3 == 1 ? PIMCONV_FORMAT_BGRX
                                           : PIMCONV_FORMAT_YV12;
     const int step = f == PIMCONV_FORMAT_YV12 ? 2 : 1;  // where the frame resizer's chroma agrees
-    cases.push_back({f, step * RandomInt(rng, 1, 24), step * RandomInt(rng, 1, 24),
-                     step * RandomInt(rng, 1, 24), step * RandomInt(rng, 1, 24)});
+    cases.push_back({f, step * RandomSize(rng, 1, 24), step * RandomSize(rng, 1, 24),
+                     step * RandomSize(rng, 1, 24), step * RandomSize(rng, 1, 24)});
   }
   for (const ResizeCase& c : cases) {
     GuardedFrame src(c.format, c.sw, c.sh, false, rng), dst(c.format, c.dw, c.dh, false, rng);
@@ -534,8 +534,8 @@ TEST(Resize, OddYv12SizesResizeTheRoundedUpChroma) {
                                          {PIMCONV_FORMAT_YV12, 33, 17, 17, 9}};
   std::vector<ResizeCase> cases = fixed;
   for (int i = 0; i < 30; ++i) {
-    cases.push_back({PIMCONV_FORMAT_YV12, RandomInt(rng, 1, 40), RandomInt(rng, 1, 40),
-                     RandomInt(rng, 1, 40), RandomInt(rng, 1, 40)});
+    cases.push_back({PIMCONV_FORMAT_YV12, RandomSize(rng, 1, 40), RandomSize(rng, 1, 40),
+                     RandomSize(rng, 1, 40), RandomSize(rng, 1, 40)});
   }
   for (const ResizeCase& c : cases) {
     GuardedFrame src(c.format, c.sw, c.sh, false, rng), dst(c.format, c.dw, c.dh, false, rng);

@@ -105,7 +105,7 @@ TEST_P(Rgb16Expanders, RandomRunsOnGuardedBuffers) {
   TestRng rng(101);
   for (int f = 0; f < 2; ++f) {
     for (int i = 0; i < 40; ++i) {
-      const int w = RandomInt(rng, 1, 70), h = RandomInt(rng, 1, 9);
+      const int w = RandomSize(rng, 1, 70), h = RandomSize(rng, 1, 9);
       CheckRun(f, w, h, w * h, rng);
     }
     for (int n = 1; n <= 40; ++n) CheckRun(f, n, 1, n, rng);  // every remainder of both steps
@@ -178,20 +178,20 @@ TEST_P(Rgb24Expander, CopiesBytesAndSetsTheFourth) {
 
 TEST_P(Rgb24Expander, GroupsAndRemaindersOfEveryWidth) {
   TestRng rng(103);
-  for (int w = 1; w <= 64; ++w) Check(w, RandomInt(rng, 1, 5), 0, rng);
+  for (int w = 1; w <= 64; ++w) Check(w, RandomSize(rng, 1, 5), 0, rng);
 }
 
 TEST_P(Rgb24Expander, FlipReadsTheSourceBottomRowFirst) {
   TestRng rng(104);
   for (int32_t flip : {1, -1, 2, 0x7FFFFFFF}) {
     Check(4, 2, flip, rng);
-    Check(RandomInt(rng, 1, 40), RandomInt(rng, 1, 9), flip, rng);
+    Check(RandomSize(rng, 1, 40), RandomSize(rng, 1, 9), flip, rng);
   }
 }
 
 TEST_P(Rgb24Expander, RandomAndRealSizes) {
   TestRng rng(105);
-  for (int i = 0; i < 30; ++i) Check(RandomInt(rng, 1, 64), RandomInt(rng, 1, 9), RandomInt(rng, 0, 1), rng);
+  for (int i = 0; i < 30; ++i) Check(RandomSize(rng, 1, 64), RandomSize(rng, 1, 9), RandomInt(rng, 0, 1), rng);
   Check(352, 288, 0, rng);
   Check(640, 480, 1, rng);
   Check(1920, 1080, 0, rng);

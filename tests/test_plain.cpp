@@ -26,14 +26,14 @@ using PlainConverter = FormTest<PlainCase, &PlainCase::form>;
 
 TEST_P(PlainConverter, EveryWidthAndOddHeights) {
   TestRng rng(401);
-  for (int width = 1; width <= 40; ++width) GetParam().check(width, RandomInt(rng, 1, 9), 0, rng);
+  for (int width = 1; width <= 40; ++width) GetParam().check(width, RandomSize(rng, 1, 9), 0, rng);
   GetParam().check(5, 3, 0, rng);
 }
 
 TEST_P(PlainConverter, FlipTakesThePackedSideBottomRowFirst) {
   TestRng rng(402);
   for (int32_t flip : {1, -1, 2, INT32_MIN}) {
-    for (int height : {1, 2, 3, 4, 7}) GetParam().check(RandomInt(rng, 1, 40), height, flip, rng);
+    for (int height : {1, 2, 3, 4, 7}) GetParam().check(RandomSize(rng, 1, 40), height, flip, rng);
   }
 }
 

@@ -281,8 +281,8 @@ TEST(ScalerSetup, TablesDoNotDependOnTheCallersRoundingMode) {
   std::vector<Geometry> geometries = {{720, 576, 1366, 768}, {1366, 768, 720, 576},
                                       {640, 480, 480, 360}, {1920, 1080, 1366, 768}};
   for (int n = 0; n < 100; ++n) {
-    geometries.push_back({unsigned(RandomInt(rng, 1, 1500)), unsigned(RandomInt(rng, 1, 1500)),
-                          unsigned(RandomInt(rng, 1, 1500)), unsigned(RandomInt(rng, 1, 1500))});
+    geometries.push_back({unsigned(RandomSize(rng, 1, 1500)), unsigned(RandomSize(rng, 1, 1500)),
+                          unsigned(RandomSize(rng, 1, 1500)), unsigned(RandomSize(rng, 1, 1500))});
   }
   auto tables = [](const Geometry& g) {
     CNewScale s;
@@ -421,8 +421,8 @@ TEST(ScalerPasses, RandomGeometriesMatchTheModel) {
   for (int n = 0; n < 600; ++n) {
     const int bpps[] = {1, 3, 4};
     const int bpp = bpps[n % 3];
-    const ScaleGeometry g = RoundedGeometry(RandomInt(rng, 1, 64), RandomInt(rng, 1, 64),
-                                            RandomInt(rng, 1, 64), RandomInt(rng, 1, 64), bpp);
+    const ScaleGeometry g = RoundedGeometry(RandomSize(rng, 1, 64), RandomSize(rng, 1, 64),
+                                            RandomSize(rng, 1, 64), RandomSize(rng, 1, 64), bpp);
     CNewScale s;
     ASSERT_TRUE(s.Init(g.srcWidth, g.srcHeight, g.dstWidth, g.dstHeight, unsigned(bpp)));
     CheckScale(s, g, rng);
@@ -571,8 +571,8 @@ TEST(ScalerPasses, EveryLaneFormMatchesTheModel) {
     std::vector<std::pair<Geometry, bool>> cases;
     for (const Geometry& g : real) cases.push_back({g, true});
     for (int n = 0; n < 300; ++n) {
-      const Geometry g{unsigned(RandomInt(rng, 1, 64)), unsigned(RandomInt(rng, 1, 64)),
-                       unsigned(RandomInt(rng, 1, 64)), unsigned(RandomInt(rng, 1, 64))};
+      const Geometry g{unsigned(RandomSize(rng, 1, 64)), unsigned(RandomSize(rng, 1, 64)),
+                       unsigned(RandomSize(rng, 1, 64)), unsigned(RandomSize(rng, 1, 64))};
       cases.push_back({g, n % 2 == 0});
     }
     const int bpps[] = {1, 3, 4};
@@ -691,8 +691,8 @@ TEST(FrameResizer, EveryRowAndColumnIsWrittenAtAnySize) {
     const int formats[] = {VIF_RGB24, VIF_RGB32, VIF_YV12};
     const int format = formats[n % 3];
     const int lo = format == VIF_YV12 ? 2 : 1;
-    CheckFrame(format, RandomInt(rng, lo, 64), RandomInt(rng, lo, 64), RandomInt(rng, lo, 64),
-               RandomInt(rng, lo, 64), rng);
+    CheckFrame(format, RandomSize(rng, lo, 64), RandomSize(rng, lo, 64), RandomSize(rng, lo, 64),
+               RandomSize(rng, lo, 64), rng);
   }
 }
 

@@ -354,13 +354,13 @@ TEST_P(SimdYuv, ChromaMeansRoundHalvesUp) {
 
 TEST_P(SimdYuv, EveryWidthUpTo64) {
   TestRng rng(605);
-  for (int w = 1; w <= 64; ++w) CheckAll(w, RandomInt(rng, 1, 9), RandomInt(rng, 0, 1), rng);
+  for (int w = 1; w <= 64; ++w) CheckAll(w, RandomSize(rng, 1, 9), RandomInt(rng, 0, 1), rng);
 }
 
 TEST_P(SimdYuv, EveryHeightUpTo9AndEveryFlip) {
   TestRng rng(606);
   for (int h = 1; h <= 9; ++h) {
-    for (int flip : {0, 1, -1, INT_MAX}) CheckAll(RandomInt(rng, 1, 40), h, flip, rng);
+    for (int flip : {0, 1, -1, INT_MAX}) CheckAll(RandomSize(rng, 1, 40), h, flip, rng);
   }
 }
 

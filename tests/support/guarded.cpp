@@ -115,9 +115,19 @@ uint32_t EffectiveSeed(uint32_t seed) {
   return given && *given ? static_cast<uint32_t>(std::strtoul(given, nullptr, 0)) : seed;
 }
 
+// The value of PIMCONV_TEST_MAX_SIZE, or 0 when it is not set.
+int MaxSizeOverride() {
+  const char* given = std::getenv("PIMCONV_TEST_MAX_SIZE");
+  if (!given || !*given) return 0;
+  const long value = std::strtol(given, nullptr, 0);
+  return value > 0 && value <= (1 << 16) ? static_cast<int>(value) : 0;
+}
+
 std::string SeedNote(uint32_t seed) {
   std::ostringstream note;
-  note << "random cases seeded with " << seed << " (PIMCONV_TEST_SEED=" << seed << " replays them)";
+  note << "random cases seeded with " << seed << " (PIMCONV_TEST_SEED=" << seed;
+  if (const int maxSize = MaxSizeOverride()) note << " PIMCONV_TEST_MAX_SIZE=" << maxSize;
+  note << " replays them)";
   return note.str();
 }
 
@@ -127,6 +137,11 @@ TestRng::TestRng(uint32_t seed)
     : Rng(EffectiveSeed(seed)), trace_(__FILE__, __LINE__, SeedNote(EffectiveSeed(seed))) {}
 
 int RandomInt(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+int RandomSize(Rng& rng, int lo, int hi) {
+  const int maxSize = MaxSizeOverride();
+  return RandomInt(rng, lo, maxSize >= lo ? maxSize : hi);
+}
 
 int RandomStride(Rng& rng, int rowBytes) {
   return RandomInt(rng, 0, 2) == 0 ? rowBytes : rowBytes + RandomInt(rng, 1, 40);

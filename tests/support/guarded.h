@@ -23,8 +23,8 @@ using Rng = std::mt19937;
 
 // The random source of one test: seeded with `seed`, or with the value of the environment
 // variable PIMCONV_TEST_SEED when that is set, so that a failure can be replayed (the sizes,
-// strides and pixels of the random cases all follow from the seed). While it lives, every failure
-// names the seed in use.
+// strides and pixels of the random cases all follow from the seed and from PIMCONV_TEST_MAX_SIZE,
+// see RandomSize). While it lives, every failure names the seed and the size override in use.
 class TestRng : public Rng {
  public:
   explicit TestRng(uint32_t seed);
@@ -94,6 +94,11 @@ class GuardedImage {
 int RandomStride(Rng& rng, int rowBytes);
 
 int RandomInt(Rng& rng, int lo, int hi);
+
+// A random case's width or height: lo..hi, or lo..N when the environment variable
+// PIMCONV_TEST_MAX_SIZE=N is set (N >= lo), to search larger or smaller frames than the tests'
+// own ranges.
+int RandomSize(Rng& rng, int lo, int hi);
 
 // Names parameterised cases after the `name` member of their parameter.
 struct ParamName {
