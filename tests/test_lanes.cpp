@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "simd/vec128.h"
+#include "support/forms.h"
 #include "support/guarded.h"
+#include "support/shuffle_lanes.h"
 
 namespace pimconv::test {
 namespace {
@@ -126,6 +128,107 @@ TEST_P(LaneOps, MatchPlainIntegers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, LaneOps, ::testing::ValuesIn(LaneForms()), ParamName());
+
+// The byte shuffle and byte alignment of the forms that have them, 128 bits at a time, against
+// the same selection made byte by byte: random bytes and random indices, those with the top bit
+// set (which give 0) included.
+#if defined(PIMCONV_TEST_FORM_AVX2)
+struct ShuffleCase {
+  std::string name, form;  // form: the lane form whose processor support it needs
+  const ForeignLaneOps* ops;
+};
+void PrintTo(const ShuffleCase& c, std::ostream* out) { *out << c.name; }
+
+class ShuffleLaneOps : public FormTest<ShuffleCase, &ShuffleCase::form> {};
+
+TEST_P(ShuffleLaneOps, MatchByteSelection) {
+  const ForeignLaneOps& form = *GetParam().ops;
+  const int bytes = 16 * form.steps;
+  TestRng rng(702);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> a(bytes), b(bytes), out(bytes);
+    for (uint8_t& x : a) x = static_cast<uint8_t>(rng());
+    for (uint8_t& x : b) x = static_cast<uint8_t>(rng());
+    form.shuffle(a.data(), b.data(), out.data());
+    for (int i = 0; i < bytes; ++i) {
+      const int base = i / 16 * 16;
+      ASSERT_EQ(out[i], (b[i] & 0x80) ? 0 : a[base + (b[i] & 15)]) << form.name << " byte " << i;
+    }
+    for (int n : {4, 8, 12}) {
+      form.align(a.data(), b.data(), n, out.data());  // a high, b low
+      for (int i = 0; i < bytes; ++i) {
+        const int base = i / 16 * 16, at = i % 16 + n;
+        ASSERT_EQ(out[i], at < 16 ? b[base + at] : a[base + at - 16]) << form.name << " shift " << n << " byte " << i;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ShuffleLaneOps,
+                         ::testing::Values(ShuffleCase{"Avx2Vec", "Avx2Vec", &kAvx2LaneOps[0]},
+                                           ShuffleCase{"Avx2VecHalf", "Avx2Vec", &kAvx2LaneOps[1]}),
+                         ParamName());
+#endif
+
+// StoreRun writes each step's run of 16 x n bytes where Load128 read it, whether the steps' runs
+// are adjacent (span 16 n, which the AVX2 form stores at full width) or apart, and nothing else.
+struct RunStoreCase {
+  std::string name, form;
+  int steps;
+  void (*copyRun)(const uint8_t*, uint8_t*, int, std::ptrdiff_t);
+};
+void PrintTo(const RunStoreCase& c, std::ostream* out) { *out << c.name; }
+
+template <class L, int N>
+void CopyRunOf(const uint8_t* src, uint8_t* dst, std::ptrdiff_t span) {
+  typename L::V run[N];
+  for (int k = 0; k < N; ++k) run[k] = L::Load128(src + 16 * k, span);
+  L::StoreRun(dst, run, span);
+  L::Finish();
+}
+template <class L>
+void CopyRun(const uint8_t* src, uint8_t* dst, int n, std::ptrdiff_t span) {
+  if (n == 2) CopyRunOf<L, 2>(src, dst, span);
+  else CopyRunOf<L, 4>(src, dst, span);
+}
+
+std::vector<RunStoreCase> RunStoreCases() {
+  std::vector<RunStoreCase> cases = {{"PortableVec", "PortableVec", 1, &CopyRun<simd::PortableVec>}};
+#if defined(__SSE2__)
+  cases.push_back({"Sse2Vec", "Sse2Vec", 1, &CopyRun<simd::Sse2Vec>});
+#endif
+#if defined(__MMX__)
+  cases.push_back({"MmxVec", "MmxVec", 1, &CopyRun<simd::MmxVec>});
+#endif
+#if defined(PIMCONV_TEST_FORM_AVX2)
+  cases.push_back({"Avx2Vec", "Avx2Vec", 2, kAvx2LaneOps[0].copyRun});
+  cases.push_back({"Avx2VecHalf", "Avx2Vec", 1, kAvx2LaneOps[1].copyRun});
+#endif
+  return cases;
+}
+
+class RunStores : public FormTest<RunStoreCase, &RunStoreCase::form> {};
+
+TEST_P(RunStores, WriteEachStepsRunAndNothingElse) {
+  const RunStoreCase& c = GetParam();
+  TestRng rng(703);
+  for (int n : {2, 4}) {
+    for (std::ptrdiff_t span : {std::ptrdiff_t{16} * n, std::ptrdiff_t{16} * n + 8}) {
+      const std::size_t size = static_cast<std::size_t>(span * c.steps + 64);
+      std::vector<uint8_t> src(size), dst(size, 0xA5);
+      for (uint8_t& x : src) x = static_cast<uint8_t>(rng());
+      c.copyRun(src.data() + 16, dst.data() + 16, n, span);
+      for (std::size_t i = 0; i < size; ++i) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(i) - 16;
+        bool inRun = false;
+        for (int s = 0; s < c.steps; ++s) inRun |= at >= s * span && at < s * span + 16 * n;
+        ASSERT_EQ(dst[i], inRun ? src[i] : 0xA5) << "n " << n << " span " << span << " byte " << at;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RunStores, ::testing::ValuesIn(RunStoreCases()), ParamName());
 
 }  // namespace
 }  // namespace pimconv::test

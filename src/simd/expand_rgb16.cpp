@@ -19,8 +19,8 @@ template <class L, class Format>
 inline void WidenEight(const uint8_t* s, uint8_t* d) {
   const typename L::V p = L::Load128(s, 16);
   const typename L::V low = Format::template BlueGreen<L>(p), high = Format::template Red<L>(p);
-  L::Store128(d, L::UnpackLo16(low, high), 32);
-  L::Store128(d + 16, L::UnpackHi16(low, high), 32);
+  const typename L::V run[2] = {L::UnpackLo16(low, high), L::UnpackHi16(low, high)};
+  L::StoreRun(d, run, 32);
 }
 
 template <class Form, class Format>

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <type_traits>
 
 #include "frame/walk.h"
 #include "pimconv.h"
@@ -16,6 +17,39 @@ inline void ExpandFour(const uint8_t* s, uint8_t* d) {
   L::Store128(d, L::Or(LoadRgb24x4<L>(s, 12), L::Splat64(0xFF000000FF000000ull)), 16);
 }
 
+// With a byte shuffle, sixteen pixels per 128-bit step: 48 source bytes into 64.
+template <class L>
+inline void ExpandSixteen(const uint8_t* s, uint8_t* d) {
+  using V = typename L::V;
+  V quads[4];
+  LoadRgb24x16Quads<L>(s, 48, quads);
+  // Bytes 0, 1, 2 of each pixel in place, 0 in the fourth (index top bit set), then 255 there.
+  const V spread = L::Splat128(0x8005040380020100ull, 0x800B0A0980080706ull);
+  const V opaque = L::Splat64(0xFF000000FF000000ull);
+  V run[4];
+  for (int k = 0; k < 4; ++k) run[k] = L::Or(L::ShuffleBytes(quads[k], spread), opaque);
+  L::StoreRun(d, run, 64);
+}
+
+// One row's whole groups of pixels; returns how many it converted.
+template <class Form>
+int32_t ExpandRow(const uint8_t* s, uint8_t* d, int32_t width) {
+  int32_t done = 0;
+  if constexpr (Form::kByteShuffle) {
+    done = width / 16 * 16;
+    frame::ForEachLaneStep<Form>(done, 16, [s, d](auto lanes, std::ptrdiff_t x) {
+      ExpandSixteen<decltype(lanes)>(s + 3 * x, d + 4 * x);
+    });
+  }
+  // Fours: the whole row without a shuffle, what sixteens leave with one (in one register).
+  const int32_t grouped = width / 4 * 4;
+  using Fours = std::conditional_t<Form::kByteShuffle, typename Form::Half, Form>;
+  frame::ForEachLaneStep<Fours>(grouped - done, 4, [s, d, done](auto lanes, std::ptrdiff_t x) {
+    ExpandFour<decltype(lanes)>(s + 3 * (done + x), d + 4 * (done + x));
+  });
+  return grouped;
+}
+
 }  // namespace
 
 template <class Form>
@@ -24,13 +58,10 @@ void Rgb24ToRgb32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t heigh
   const std::ptrdiff_t srcRowBytes = 3 * static_cast<std::ptrdiff_t>(width);
   const std::ptrdiff_t dstRowBytes = 4 * static_cast<std::ptrdiff_t>(width);
   const frame::OrientedRows<const uint8_t> rows = frame::OrientPacked(src, srcRowBytes, height, flip);
-  const int32_t grouped = width / 4 * 4;
   for (int32_t r = 0; r < height; ++r) {
     const uint8_t* s = rows.Row(r);
     uint8_t* d = dst + frame::RowOffset(r, dstRowBytes);
-    frame::ForEachLaneStep<Form>(grouped, 4, [s, d](auto lanes, std::ptrdiff_t x) {
-      ExpandFour<decltype(lanes)>(s + 3 * x, d + 4 * x);
-    });
+    const int32_t grouped = ExpandRow<Form>(s, d, width);
     s += 3 * static_cast<std::ptrdiff_t>(grouped);
     d += 4 * static_cast<std::ptrdiff_t>(grouped);
     for (int32_t x = grouped; x < width; ++x, s += 3, d += 4) {

@@ -68,9 +68,8 @@ void Yv12ToPacked(const frame::FromYv12Args& a) {
     using Words = Layout<L>;
     const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), L::Load64(rows.v + x / 2, kChromaSpan));
     const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
-    uint8_t* p = rows.packed[r] + 2 * x;
-    L::Store128(p, Words::InterleaveLo(luma, uv), kPackedSpan);
-    L::Store128(p + 16, Words::InterleaveHi(luma, uv), kPackedSpan);
+    const V run[2] = {Words::InterleaveLo(luma, uv), Words::InterleaveHi(luma, uv)};
+    L::StoreRun(rows.packed[r] + 2 * x, run, kPackedSpan);
   });
   Form::Finish();
 }

@@ -23,6 +23,25 @@ inline typename L::V LoadRgb24x4(const uint8_t* s, std::ptrdiff_t span) {
   return L::Or(low, high);
 }
 
+// With a byte shuffle (forms with kByteShuffle): the bytes of pixels 4k..4k + 3 at bytes 0..11 of
+// quads[k], k = 0..3, from exactly the 48 bytes of sixteen pixels (bytes 12..15 are others').
+template <class L>
+inline void LoadRgb24x16Quads(const uint8_t* s, std::ptrdiff_t span, typename L::V (&quads)[4]) {
+  const typename L::V a = L::Load128(s, span), b = L::Load128(s + 16, span), c = L::Load128(s + 32, span);
+  quads[0] = a;
+  quads[1] = L::template AlignBytes<12>(b, a);
+  quads[2] = L::template AlignBytes<8>(c, b);
+  quads[3] = L::template ShrBytes<4>(c);
+}
+
+// The same for eight pixels from exactly their 24 bytes: quads[0] and quads[1].
+template <class L>
+inline void LoadRgb24x8Quads(const uint8_t* s, std::ptrdiff_t span, typename L::V (&quads)[2]) {
+  const typename L::V a = L::Load128(s, span);
+  quads[0] = a;
+  quads[1] = L::template AlignBytes<12>(L::Load64(s + 16, span), a);
+}
+
 // Sixteen pixels given as their B, G and R bytes (one register each), stored as exactly 48
 // bytes. Each pixel pair's six bytes B G R B G R are three 16-bit words: (B, G) of the even pixel,
 // (R of the even, B of the odd) and (G, R) of the odd pixel. Built word by word, each pair sits

@@ -13,10 +13,9 @@ inline void StoreRgb32x16(uint8_t* p, const typename L::V (&at)[4], std::ptrdiff
   using V = typename L::V;
   const V leftLow = L::UnpackLo8(at[0], at[1]), rightLow = L::UnpackHi8(at[0], at[1]);
   const V leftHigh = L::UnpackLo8(at[2], at[3]), rightHigh = L::UnpackHi8(at[2], at[3]);
-  L::Store128(p, L::UnpackLo16(leftLow, leftHigh), span);
-  L::Store128(p + 16, L::UnpackHi16(leftLow, leftHigh), span);
-  L::Store128(p + 32, L::UnpackLo16(rightLow, rightHigh), span);
-  L::Store128(p + 48, L::UnpackHi16(rightLow, rightHigh), span);
+  const V run[4] = {L::UnpackLo16(leftLow, leftHigh), L::UnpackHi16(leftLow, leftHigh),
+                    L::UnpackLo16(rightLow, rightHigh), L::UnpackHi16(rightLow, rightHigh)};
+  L::StoreRun(p, run, span);
 }
 
 }  // namespace pimconv::simd

@@ -33,11 +33,31 @@ struct Lanes4 {
   typename L::V green;    // 32-bit lanes: green alone
 };
 
+// The readers give eight pixels of a row: (B, R) lanes of pixels 0..3 at blueRed[0] and 4..7 at
+// blueRed[1], and the eight greens in 16-bit lanes.
+//
+// A reader of four pixels read twice, its green lanes narrowed.
+template <class Reader>
+struct EightAsFours {
+  template <class L>
+  static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
+                    typename L::V& green) {
+    typename L::V greenLanes[2];
+    for (int i = 0; i < 2; ++i) {
+      const Lanes4<L> px = Reader::template Load4<L>(p + 4 * Reader::kBytes * i, span);
+      blueRed[i] = px.blueRed;
+      greenLanes[i] = px.green;
+    }
+    green = L::PackSat32(greenLanes[0], greenLanes[1]);
+  }
+};
+
 // 32-bit pixels with blue, green and red at bytes B, G, R (the other byte unused). Per 16-bit
 // word: the low byte alone is a mask, the high byte a shift; green alone in its 32-bit lane is
-// the high product by 256 of a low-half word (G << 8 | x), a mask and a shift otherwise.
+// the high product by 256 of a low-half word (G << 8 | x) where that product is one instruction,
+// a shift and a mask otherwise.
 template <int B, int G, int R>
-struct Rgb32Pixels {
+struct Rgb32Pixels : EightAsFours<Rgb32Pixels<B, G, R>> {
   static_assert(B % 2 == R % 2 && B / 2 != R / 2, "blue and red take the same byte of each half");
   static constexpr int kBytes = 4;
   static constexpr bool kRedFirst = R < B;
@@ -53,33 +73,58 @@ struct Rgb32Pixels {
   }
   template <class L>
   static typename L::V Green(typename L::V px) {
-    if constexpr (G == 1) return L::MulHiU16(px, L::Splat64(Pairs16(256, 0)));
+    if constexpr (G == 1 && L::kUnsignedHighProduct) return L::MulHiU16(px, L::Splat64(Pairs16(256, 0)));
     else if constexpr (G == 0) return L::And(px, L::Splat64(0x000000FF000000FFull));
-    else if constexpr (G == 2) return L::And(L::template Shr32<16>(px), L::Splat64(0x000000FF000000FFull));
+    else if constexpr (G < 3) return L::And(L::template Shr32<8 * G>(px), L::Splat64(0x000000FF000000FFull));
     else return L::template Shr32<24>(px);
   }
 };
 
+// 24-bit pixels: with a byte shuffle each group of four is shuffled straight into its lanes,
+// otherwise widened to B, G, R, 0 first.
 struct Rgb24Pixels {
   static constexpr int kBytes = 3;
   static constexpr bool kRedFirst = false;
   template <class L>
-  static Lanes4<L> Load4(const uint8_t* p, std::ptrdiff_t span) {
-    return Rgb32Pixels<0, 1, 2>::LanesOf<L>(LoadRgb24x4<L>(p, span));
+  static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
+                    typename L::V& green) {
+    typename L::V greenLanes[2];
+    if constexpr (L::kByteShuffle) {
+      typename L::V quads[2];
+      LoadRgb24x8Quads<L>(p, span, quads);
+      // Bytes 3k and 3k + 2 of pixel k to the low bytes of its two 16-bit halves; byte 3k + 1 to
+      // the low byte of its 32-bit lane. Indices with the top bit set give 0.
+      const typename L::V toBlueRed = L::Splat128(0x8005800380028000ull, 0x800B800980088006ull);
+      const typename L::V toGreen = L::Splat128(0x8080800480808001ull, 0x8080800A80808007ull);
+      for (int i = 0; i < 2; ++i) {
+        blueRed[i] = L::ShuffleBytes(quads[i], toBlueRed);
+        greenLanes[i] = L::ShuffleBytes(quads[i], toGreen);
+      }
+    } else {
+      for (int i = 0; i < 2; ++i) {
+        const Lanes4<L> px = Rgb32Pixels<0, 1, 2>::LanesOf<L>(LoadRgb24x4<L>(p + 12 * i, span));
+        blueRed[i] = px.blueRed;
+        greenLanes[i] = px.green;
+      }
+    }
+    green = L::PackSat32(greenLanes[0], greenLanes[1]);
   }
 };
 
-// 15- and 16-bit words widened to B, G, R, 0 lanes first.
+// 15- and 16-bit words: the fields of all eight widened at once, green already in 16-bit lanes.
 template <class Fields>
 struct Rgb16Pixels {
   static constexpr int kBytes = 2;
   static constexpr bool kRedFirst = false;
   template <class L>
-  static Lanes4<L> Load4(const uint8_t* p, std::ptrdiff_t span) {
-    const typename L::V words = L::Load64(p, span);
+  static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
+                    typename L::V& green) {
+    const typename L::V words = L::Load128(p, span);
     const typename L::V blueGreen = Fields::template BlueGreen<L>(words);
-    return {L::UnpackLo16(L::And(blueGreen, L::Splat16(0x00FF)), Fields::template Red<L>(words)),
-            L::UnpackLo16(L::template Shr16<8>(blueGreen), L::Zero())};
+    const typename L::V blue = L::And(blueGreen, L::Splat16(0x00FF)), red = Fields::template Red<L>(words);
+    blueRed[0] = L::UnpackLo16(blue, red);
+    blueRed[1] = L::UnpackHi16(blue, red);
+    green = L::template Shr16<8>(blueGreen);
   }
 };
 
@@ -98,17 +143,12 @@ struct RgbToYv12Step {
       V brSum[2], greenSum;  // per column, both rows added: (B, R) lanes and green in 16 bits
       for (int r = 0; r < 2; ++r) {
         const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
-        V br[2], greenLanes[2];
-        for (int i = 0; i < 2; ++i) {
-          const Lanes4<L> px = Pixels::template Load4<L>(p + Pixels::kBytes * 4 * i, kPackedSpan);
-          br[i] = px.blueRed;
-          greenLanes[i] = px.green;
-        }
+        V br[2], green;
+        Pixels::template Load8<L>(p, kPackedSpan, br, green);
         // Eight pixels in 16-bit lanes: 25 B + 66 R is at most 23205 and the whole sum at most
         // 56100, so wrapping 16-bit lanes hold it exactly as an unsigned number.
         const V blueRed = L::PackSat32(L::MulAdd16(br[0], L::Splat64(kLumaBR)),
                                        L::MulAdd16(br[1], L::Splat64(kLumaBR)));
-        const V green = L::PackSat32(greenLanes[0], greenLanes[1]);
         luma[r][h] = L::template Shr16<8>(L::Add16(blueRed, L::MulLo16(green, L::Splat16(129))));
         for (int i = 0; i < 2; ++i) brSum[i] = r == 0 ? br[i] : L::Add16(brSum[i], br[i]);
         greenSum = r == 0 ? green : L::Add16(greenSum, green);

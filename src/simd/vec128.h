@@ -8,6 +8,16 @@
 // The form the exports use is chosen at compile time (NativeVec) and is the only one the library
 // instantiates; the tests build the others into objects of their own.
 //
+// Forms whose processor has a byte shuffle (kByteShuffle: the AVX2 form and its half, and SSE2
+// code built for SSSE3) also give Splat128(low, high) (a 16-byte pattern in every 128 bits),
+// ShuffleBytes(a, indices) (byte i of each 128 bits is byte indices[i] of a's same 128 bits, or
+// 0 where that index has its top bit set) and AlignBytes<N>(high, low) (bytes N..N + 15 of the
+// 32 bytes low, high, per 128 bits). Kernels choose their readers and writers on kByteShuffle at
+// compile time; the other forms keep their shift-and-mask ones.
+//
+// kUnsignedHighProduct is false where MulHiU16 is not one instruction (MMX), so that a kernel can
+// take another way to the same bytes.
+//
 // Conventions: lane i of a width counts from the lowest address when the register is stored;
 // loads and stores never assume alignment; Finish() must run before a routine that used the
 // registers returns (it empties the MMX state).

@@ -22,6 +22,9 @@ struct MmxVec {
   static constexpr int kSteps = 1;
   using Half = MmxVec;
   static constexpr const char* kName = "mmx";
+  static constexpr bool kByteShuffle = false;
+  // MulHiU16 is built from the signed product and four more operations.
+  static constexpr bool kUnsignedHighProduct = false;
 
   static __m64 Load(const uint8_t* p) {
     __m64 x;
@@ -49,6 +52,13 @@ struct MmxVec {
   static void Store128(uint8_t* p, V a, std::ptrdiff_t = 0) {
     Store(p, a.lo);
     Store(p + 8, a.hi);
+  }
+
+  // Registers holding consecutive 16-byte pieces of each step's run of 16 x N bytes, stored in
+  // order.
+  template <int N>
+  static void StoreRun(uint8_t* p, const V (&a)[N], std::ptrdiff_t span) {
+    for (int k = 0; k < N; ++k) Store128(p + 16 * k, a[k], span);
   }
 
   static V And(V a, V b) { return PIMCONV_MMX_EACH(_mm_and_si64); }

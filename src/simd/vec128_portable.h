@@ -22,6 +22,9 @@ struct PortableVec {
   static constexpr int kSteps = 1;
   using Half = PortableVec;
   static constexpr const char* kName = "portable";
+  // No byte shuffle: kernels take their shift-and-mask readers.
+  static constexpr bool kByteShuffle = false;
+  static constexpr bool kUnsignedHighProduct = true;
 
   static uint64_t LoadLe64(const uint8_t* p) {
     uint64_t x = 0;
@@ -106,6 +109,13 @@ struct PortableVec {
   static void Store128(uint8_t* p, V a, std::ptrdiff_t = 0) {
     StoreLe64(p, a.half[0]);
     StoreLe64(p + 8, a.half[1]);
+  }
+
+  // Registers holding consecutive 16-byte pieces of each step's run of 16 x N bytes, stored in
+  // order.
+  template <int N>
+  static void StoreRun(uint8_t* p, const V (&a)[N], std::ptrdiff_t span) {
+    for (int k = 0; k < N; ++k) Store128(p + 16 * k, a[k], span);
   }
 
   static V And(V a, V b) { return {{a.half[0] & b.half[0], a.half[1] & b.half[1]}}; }

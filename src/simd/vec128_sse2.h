@@ -3,6 +3,9 @@
 #define PIMCONV_SIMD_VEC128_SSE2_H
 
 #include <emmintrin.h>
+#if defined(__SSSE3__)
+#include <tmmintrin.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +26,23 @@ struct Sse2Vec {
   using Half = Sse2Vec;
   static constexpr const char* kName = "sse2";
 
+#if defined(__SSSE3__)
+  // Code built for SSSE3 or later (the AVX2 form's half) has the byte shuffle; see ShuffleBytes.
+  static constexpr bool kByteShuffle = true;
+  static V Splat128(uint64_t low, uint64_t high) {
+    return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+  }
+  static V ShuffleBytes(V a, V indices) { return _mm_shuffle_epi8(a, indices); }
+  template <int N>
+  static V AlignBytes(V high, V low) {
+    return _mm_alignr_epi8(high, low, N);
+  }
+#else
+  static constexpr bool kByteShuffle = false;
+#endif
+
+  static constexpr bool kUnsignedHighProduct = true;
+
   static V Zero() { return _mm_setzero_si128(); }
   static V Splat64(uint64_t x) { return _mm_set1_epi64x(static_cast<long long>(x)); }
   static V Set64x2(uint64_t lo, uint64_t hi) {
@@ -36,6 +56,13 @@ struct Sse2Vec {
     _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(a));
   }
   static void Store128(uint8_t* p, V a, std::ptrdiff_t = 0) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a); }
+
+  // Registers holding consecutive 16-byte pieces of each step's run of 16 x N bytes, stored in
+  // order.
+  template <int N>
+  static void StoreRun(uint8_t* p, const V (&a)[N], std::ptrdiff_t span) {
+    for (int k = 0; k < N; ++k) Store128(p + 16 * k, a[k], span);
+  }
 
   static V And(V a, V b) { return _mm_and_si128(a, b); }
   static V Or(V a, V b) { return _mm_or_si128(a, b); }

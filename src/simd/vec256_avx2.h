@@ -27,6 +27,19 @@ struct Avx2Vec {
   using Half = Sse2Vec;
   static constexpr const char* kName = "avx2";
 
+  // The byte shuffle and byte alignment, each within 128-bit halves; see vec128.h.
+  static constexpr bool kByteShuffle = true;
+  static V Splat128(uint64_t low, uint64_t high) {
+    return _mm256_broadcastsi128_si256(Sse2Vec::Splat128(low, high));
+  }
+  static V ShuffleBytes(V a, V indices) { return _mm256_shuffle_epi8(a, indices); }
+  template <int N>
+  static V AlignBytes(V high, V low) {
+    return _mm256_alignr_epi8(high, low, N);
+  }
+
+  static constexpr bool kUnsignedHighProduct = true;
+
   static __m128i Lo(V a) { return _mm256_castsi256_si128(a); }
   static __m128i Hi(V a) { return _mm256_extracti128_si256(a, 1); }
   static V Join(__m128i lo, __m128i hi) {
@@ -59,6 +72,22 @@ struct Avx2Vec {
     if (span == 16) return _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a);
     Store16(p, Lo(a));
     Store16(p + span, Hi(a));
+  }
+
+  // Where the two steps' runs are adjacent, each pair of registers is regrouped by step (one
+  // lane permute each) for full-width stores: half as many stores, which the write-bound kernels
+  // measure faster.
+  template <int N>
+  static void StoreRun(uint8_t* p, const V (&a)[N], std::ptrdiff_t span) {
+    if (N % 2 == 0 && span == 16 * N) {
+      for (int k = 0; k + 1 < N; k += 2) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16 * k), _mm256_permute2x128_si256(a[k], a[k + 1], 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + span + 16 * k),
+                            _mm256_permute2x128_si256(a[k], a[k + 1], 0x31));
+      }
+      return;
+    }
+    for (int k = 0; k < N; ++k) Store128(p + 16 * k, a[k], span);
   }
 
   static V And(V a, V b) { return _mm256_and_si256(a, b); }

@@ -91,8 +91,8 @@ class Rgb16Writer {
     const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
             b = L::PackUSat16(blue[0], blue[1]);
     const V low = Packing::template Low<L>(g, b), high = Packing::template High<L>(r, g);
-    L::Store128(p, L::UnpackLo8(low, high), 2 * frame::kSimdStep);
-    L::Store128(p + 16, L::UnpackHi8(low, high), 2 * frame::kSimdStep);
+    const V run[2] = {L::UnpackLo8(low, high), L::UnpackHi8(low, high)};
+    L::StoreRun(p, run, 2 * frame::kSimdStep);
   }
 
  private:
