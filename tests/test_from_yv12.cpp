@@ -3,8 +3,12 @@
 // table definitions, on guarded buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/converters.h"
@@ -197,6 +201,54 @@ TEST(FromYv12Pinned, RowsGiveTheTablesNumbers) {
     twoRows.insert(twoRows.end(), p.row.begin(), p.row.end());
     EXPECT_EQ(ConvertRows(*p.dest, p.luma, p.u, p.v), twoRows);
     EXPECT_EQ(ModelRows(*p.dest, p.luma, p.u, p.v), twoRows) << "model";
+  }
+}
+
+
+// ---- Every luma and chroma triple, through every form ----
+
+// One frame holds every (Y, U, V): each chroma pair covers 64 blocks, whose 256 pixels take the
+// luma values 0..255 in turn. The 16-bit outputs carry along rows of 1024 pixels, so a wrong
+// quotient anywhere (its low bits included, where clamping would hide the rest) shows.
+TEST(FromYv12EveryTriple, EveryFormGivesTheModelsBytes) {
+  constexpr int32_t kWidth = 1024, kBlocksPerPair = 64, kBlocksPerRow = kWidth / 2;
+  constexpr int32_t kHeight = 2 * 65536 * kBlocksPerPair / kBlocksPerRow;
+  std::vector<uint8_t> luma(size_t{kWidth} * kHeight), u(luma.size() / 4), v(luma.size() / 4);
+  for (int32_t row = 0; row < kHeight; ++row) {
+    for (int32_t col = 0; col < kWidth; ++col) {
+      const int32_t block = row / 2 * kBlocksPerRow + col / 2;
+      luma[size_t{kWidth} * row + col] =
+          static_cast<uint8_t>(block % kBlocksPerPair * 4 + row % 2 * 2 + col % 2);
+      u[block] = static_cast<uint8_t>(block / kBlocksPerPair % 256);
+      v[block] = static_cast<uint8_t>(block / kBlocksPerPair / 256);
+    }
+  }
+  std::vector<std::pair<std::string, std::vector<FromKernel>>> forms;
+  for (const auto& form : Forms()) {
+    if (FormRunsHere(form.name)) forms.push_back({form.name, {std::begin(form.kernels), std::end(form.kernels)}});
+  }
+  for (size_t i = 0; i < std::size(kDestinations); ++i) {
+    const Destination& d = kDestinations[i];
+    const size_t stride = size_t{kWidth} * d.bytesPerPixel;
+    std::vector<uint8_t> expected(stride * kHeight);
+    for (int32_t row = 0; row < kHeight; ++row) {
+      Carry carry;
+      for (int32_t col = 0; col < kWidth; ++col) {
+        const size_t block = size_t{kBlocksPerRow} * (row / 2) + col / 2;
+        ModelPixel(d, ModelSums(luma[size_t{kWidth} * row + col], u[block], v[block]), carry,
+                   &expected[stride * row + d.bytesPerPixel * col]);
+      }
+    }
+    std::vector<uint8_t> out(expected.size());
+    d.convert(out.data(), static_cast<int32_t>(stride), luma.data(), u.data(), v.data(), kWidth, kWidth / 2, kWidth,
+              kHeight, 0);
+    EXPECT_TRUE(out == expected) << d.name << " exported";
+    for (const auto& [name, kernels] : forms) {
+      std::fill(out.begin(), out.end(), 0);
+      kernels[i]({out.data(), static_cast<int32_t>(stride), luma.data(), u.data(), v.data(), kWidth, kWidth / 2, kWidth,
+                  kHeight, 0});
+      EXPECT_TRUE(out == expected) << d.name << " " << name;
+    }
   }
 }
 

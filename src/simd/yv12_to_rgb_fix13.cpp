@@ -5,8 +5,10 @@
 // (Y - 16) 9535 + (V - 128) 13074 for red, for instance. With the differences taken 8 times, each
 // term 8 S_i is a 16 x 16-bit product, exact as its high and low halves (8 S_i = 65536 high +
 // low, low unsigned); so 8 S = 65536 (sum of highs + carry out of the sum of lows), and the high
-// part is S >> 13, the quotient ClampFix13 clamps. All of it stays in 16-bit lanes; a carry out
-// of 16-bit lows is a signed compare once both have their top bit flipped (adding 0x8000).
+// part is S >> 13, the quotient ClampFix13 clamps. All of it stays in 16-bit lanes. The lows
+// carry out where the chroma low exceeds 65535 - luma low (unsigned); each side is kept in the
+// form that makes this one signed compare (the chroma low with its top bit flipped, the luma
+// low as 32767 - low), so a channel costs an add, a compare and a subtract per pixel.
 #include <cstddef>
 #include <cstdint>
 
@@ -46,10 +48,11 @@ struct Rgb32Writer {
 // 16-bit words. What one pixel drops from a channel (the low three bits of its value before
 // clamping, negative values included) is added to the same channel of the next pixel, and every
 // row starts with zero carries: the carry into a pixel is the sum of the quotients to its left,
-// modulo 8. The three carries travel as 5-bit fields of one 16-bit lane (red at bit 0, green at
-// 5, blue at 10), so one prefix sum in lanes steps all three; a field is masked back below 8
-// before it could pass 31. Each row's carry into the next step is kept as a lane value of the
-// Half form, so that a lone last step takes it as it is.
+// modulo 8. The three carries travel as fields of one 16-bit lane, so one prefix sum in lanes
+// steps all three: blue at bit 0 and green at bit 6, each with three spare bits above it, so that
+// a field may grow to 63 before it is masked back below 8; red at bit 13, where whatever passes
+// bit 15 drops out and leaves the sum modulo 8 by itself. Each row's carry into the next step is
+// kept as a lane value of the Half form, so that a lone last step takes it as it is.
 template <class Form, class Packing>
 class Rgb16Writer {
  public:
@@ -61,12 +64,12 @@ class Rgb16Writer {
     const V mask = L::Splat16(kFieldMask), seven = L::Splat16(7);
     V before[2], total[2];  // per half: the fields of the columns before each, and of all eight
     for (int h = 0; h < 2; ++h) {
-      const V fields = L::Or(L::Or(L::And(q.red[h], seven),
+      const V fields = L::Or(L::Or(L::And(q.blue[h], seven),
                                    L::template Shl16<kGreen>(L::And(q.green[h], seven))),
-                             L::template Shl16<kBlue>(L::And(q.blue[h], seven)));
-      V sums = L::Add16(fields, L::template ShlBytes<2>(fields));  // fields at most 14
-      sums = L::And(L::Add16(sums, L::template ShlBytes<4>(sums)), mask);
-      sums = L::Add16(sums, L::template ShlBytes<8>(sums));  // at most 14
+                             L::template Shl16<kRed>(q.red[h]));
+      V sums = L::Add16(fields, L::template ShlBytes<2>(fields));
+      sums = L::Add16(sums, L::template ShlBytes<4>(sums));
+      sums = L::Add16(sums, L::template ShlBytes<8>(sums));  // eight fields below 8: at most 56
       before[h] = L::template ShlBytes<2>(sums);
       total[h] = L::And(L::LastLane16(sums), mask);
     }
@@ -75,13 +78,14 @@ class Rgb16Writer {
     const V carryIn = L::WidenSteps(carries_[row]);
     const V stepCarry = L::And(L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal)), mask);
     carries_[row] = L::LowStep(L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask));
-    const V carry[2] = {L::And(L::Add16(stepCarry, before[0]), mask),
-                        L::And(L::Add16(L::Add16(stepCarry, total[0]), before[1]), mask)};
+    // At most 7 + 49 and 7 + 7 + 49: below 64, masked only as each field is taken out.
+    const V carry[2] = {L::Add16(stepCarry, before[0]),
+                        L::Add16(L::Add16(stepCarry, total[0]), before[1])};
     V red[2], green[2], blue[2];
     for (int h = 0; h < 2; ++h) {
-      red[h] = L::Add16(q.red[h], L::And(carry[h], seven));
+      red[h] = L::Add16(q.red[h], L::template Shr16<kRed>(carry[h]));
       green[h] = L::Add16(q.green[h], L::And(L::template Shr16<kGreen>(carry[h]), seven));
-      blue[h] = L::Add16(q.blue[h], L::template Shr16<kBlue>(carry[h]));
+      blue[h] = L::Add16(q.blue[h], L::And(carry[h], seven));
     }
     // Clamped to bytes; each word's two bytes made from those, then interleaved.
     const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
@@ -93,8 +97,8 @@ class Rgb16Writer {
 
  private:
   using Half = typename Form::Half;
-  static constexpr int kRed = 0, kGreen = 5, kBlue = 10;
-  static constexpr int16_t kFieldMask = 7 << kRed | 7 << kGreen | 7 << kBlue;
+  static constexpr int kBlue = 0, kGreen = 6, kRed = 13;
+  static constexpr int16_t kFieldMask = static_cast<int16_t>(7 << kBlue | 7 << kGreen | 7 << kRed);
 
   typename Half::V carries_[2] = {Half::Zero(), Half::Zero()};
 };
@@ -149,6 +153,20 @@ struct Split {
   }
 };
 
+// A pixel's luma term: its high half, and 32767 - its low half, to meet the chroma lows.
+template <class L>
+struct LumaTerm {
+  typename L::V high, key;
+};
+
+// A chroma term with its low half flipped, ready for the compare: the high half of luma + chroma
+// is the highs added, plus one where the flipped chroma low is above the luma key.
+template <class L>
+typename L::V HighWithLuma(const LumaTerm<L>& luma, typename L::V chromaHigh,
+                           typename L::V flippedChromaLow) {
+  return L::Sub16(L::Add16(luma.high, chromaHigh), L::CmpGt16(flippedChromaLow, luma.key));
+}
+
 // One step: 16 columns of both rows, 8 U and 8 V samples. The walk gives each row pair a fresh
 // copy, so a writer's carries start at zero on every row.
 template <class Writer>
@@ -171,23 +189,23 @@ struct Yv12ToRgbStep {
     // Half by half (columns 0..7, then 8..15), both rows: each block's halves for both of its
     // columns, then every pixel's sums. Fewer values live at once than with whole rows.
     const V y[2] = {L::Load128(rows.luma[0] + x, kLumaSpan), L::Load128(rows.luma[1] + x, kLumaSpan)};
+    V flippedLow[3];
+    for (int c = 0; c < 3; ++c) flippedLow[c] = Split<L>::Flip(chroma[c].low);
     Quotients<L> q[2];
     for (int h = 0; h < 2; ++h) {
-      Split<L> columns[3];
+      V high[3], low[3];
       for (int c = 0; c < 3; ++c) {
-        const V high = chroma[c].high, low = chroma[c].low;
-        columns[c] = h == 0 ? Split<L>{L::UnpackLo16(high, high), L::UnpackLo16(low, low)}
-                            : Split<L>{L::UnpackHi16(high, high), L::UnpackHi16(low, low)};
+        const V hi = chroma[c].high, lo = flippedLow[c];
+        high[c] = h == 0 ? L::UnpackLo16(hi, hi) : L::UnpackHi16(hi, hi);
+        low[c] = h == 0 ? L::UnpackLo16(lo, lo) : L::UnpackHi16(lo, lo);
       }
       for (int r = 0; r < 2; ++r) {
         const V yBytes = h == 0 ? L::UnpackLo8(y[r], zero) : L::UnpackHi8(y[r], zero);
-        const Split<L> luma = Split<L>::Of(
+        const Split<L> product = Split<L>::Of(
             L::template Shl16<3>(L::Sub16(yBytes, L::Splat16(kLumaZero))), kYFactor);
-        const V flippedLow = Split<L>::Flip(luma.low);
+        const LumaTerm<L> luma{product.high, L::Sub16(L::Splat16(32767), product.low)};
         V* out[3] = {&q[r].red[h], &q[r].green[h], &q[r].blue[h]};
-        for (int c = 0; c < 3; ++c) {
-          *out[c] = Split<L>::HighOfSum(luma.high, flippedLow, columns[c].high, columns[c].low);
-        }
+        for (int c = 0; c < 3; ++c) *out[c] = HighWithLuma(luma, high[c], low[c]);
       }
     }
     for (int r = 0; r < 2; ++r) {
