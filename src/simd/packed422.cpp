@@ -18,8 +18,9 @@ struct LumaLow {
   using V = typename L::V;
   static V Luma(V words) { return L::And(words, L::Splat16(0x00FF)); }
   static V Chroma(V words) { return L::template Shr16<8>(words); }
-  static V InterleaveLo(V luma, V chroma) { return L::UnpackLo8(luma, chroma); }
-  static V InterleaveHi(V luma, V chroma) { return L::UnpackHi8(luma, chroma); }
+  static void Store(uint8_t* p, V luma, V chroma, std::ptrdiff_t span) {
+    L::StoreInterleaved8(p, luma, chroma, span);
+  }
 };
 
 template <class L>
@@ -27,8 +28,9 @@ struct LumaHigh {
   using V = typename L::V;
   static V Luma(V words) { return L::template Shr16<8>(words); }
   static V Chroma(V words) { return L::And(words, L::Splat16(0x00FF)); }
-  static V InterleaveLo(V luma, V chroma) { return L::UnpackLo8(chroma, luma); }
-  static V InterleaveHi(V luma, V chroma) { return L::UnpackHi8(chroma, luma); }
+  static void Store(uint8_t* p, V luma, V chroma, std::ptrdiff_t span) {
+    L::StoreInterleaved8(p, chroma, luma, span);
+  }
 };
 
 // One step: 16 pixels (32 packed bytes) of one row. The first row of a pair gives its luma; the
@@ -42,15 +44,16 @@ void PackedToYv12(const frame::ToYv12Args& a) {
     using L = decltype(lanes);
     using V = typename L::V;
     using Words = Layout<L>;
-    const uint8_t* p = rows.packed[r] + 2 * x;
-    const V words[2] = {L::Load128(p, kPackedSpan), L::Load128(p + 16, kPackedSpan)};
-    L::Store128(rows.luma[r] + x, L::PackUSat16(Words::Luma(words[0]), Words::Luma(words[1])),
-                kLumaSpan);
+    V words[2];
+    L::LoadPair128(rows.packed[r] + 2 * x, words, kPackedSpan);
+    L::Store128(rows.luma[r] + x,
+                L::PackUSat16Pair(Words::Luma(words[0]), Words::Luma(words[1]), kPackedSpan), kLumaSpan);
     if (r == 0) return;
-    const uint8_t* above = rows.packed[0] + 2 * x;
+    V above[2];
+    L::LoadPair128(rows.packed[0] + 2 * x, above, kPackedSpan);
     // U0 V0 U1 V1 ... U7 V7, then split into U0..U7 and V0..V7.
-    const V uv = L::PackUSat16(Words::Chroma(L::AvgU8(L::Load128(above, kPackedSpan), words[0])),
-                               Words::Chroma(L::AvgU8(L::Load128(above + 16, kPackedSpan), words[1])));
+    const V uv = L::PackUSat16Pair(Words::Chroma(L::AvgU8(above[0], words[0])),
+                                   Words::Chroma(L::AvgU8(above[1], words[1])), kPackedSpan);
     const V planar = L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
     L::Store64(rows.u + x / 2, planar, kChromaSpan);
     L::StoreHigh64(rows.v + x / 2, planar, kChromaSpan);
@@ -58,18 +61,19 @@ void PackedToYv12(const frame::ToYv12Args& a) {
   Form::Finish();
 }
 
-// One step: 16 pixels of one row, from 16 luma bytes and the 8 U and 8 V samples its row pair
-// shares (read again for the second row, from cache).
+// One step: 16 pixels of both rows of a pair, from their 16 luma bytes each and the 8 U and 8 V
+// samples the two rows share, interleaved once for both.
 template <class Form, template <class> class Layout>
 void Yv12ToPacked(const frame::FromYv12Args& a) {
-  frame::ForEachSimdRowStep<Form>(a, [](auto lanes, const auto& rows, int r, std::ptrdiff_t x) {
+  frame::ForEachSimdStep<Form>(a, [](auto lanes, const auto& rows, std::ptrdiff_t x) {
     using L = decltype(lanes);
     using V = typename L::V;
     using Words = Layout<L>;
     const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), L::Load64(rows.v + x / 2, kChromaSpan));
-    const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
-    const V run[2] = {Words::InterleaveLo(luma, uv), Words::InterleaveHi(luma, uv)};
-    L::StoreRun(rows.packed[r] + 2 * x, run, kPackedSpan);
+    for (int r = 0; r < 2; ++r) {
+      const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
+      Words::Store(rows.packed[r] + 2 * x, luma, uv, kPackedSpan);
+    }
   });
   Form::Finish();
 }

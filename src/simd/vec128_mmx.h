@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/vec128_pairs.h"
+
 namespace pimconv::simd {
 
-struct MmxVec {
+struct MmxVec : OneStepPairs<MmxVec> {
   struct V {
     __m64 lo, hi;
   };

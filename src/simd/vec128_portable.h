@@ -11,9 +11,11 @@
 #include <limits>
 #include <type_traits>
 
+#include "simd/vec128_pairs.h"
+
 namespace pimconv::simd {
 
-struct PortableVec {
+struct PortableVec : OneStepPairs<PortableVec> {
   struct V {
     uint64_t half[2];
   };

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "simd/vec128_pairs.h"
+
 namespace pimconv::simd {
 
 // Code compiled for AVX2 uses this form as the 256-bit form's half, VEX-encoded; its own
@@ -18,7 +20,7 @@ namespace pimconv::simd {
 inline namespace vex {
 #endif
 
-struct Sse2Vec {
+struct Sse2Vec : OneStepPairs<Sse2Vec> {
   using V = __m128i;
 
   // One 16-column step per register: the form is its own half.

@@ -52,7 +52,13 @@ struct Avx2Vec {
 
   static V Zero() { return _mm256_setzero_si256(); }
   static V Splat64(uint64_t x) { return _mm256_set1_epi64x(static_cast<long long>(x)); }
-  static V Load64(const uint8_t* p, std::ptrdiff_t span) { return Join(Load8(p), Load8(p + span)); }
+  // Adjacent quarters: one 16-byte load, its 8-byte halves moved to the bottom of each half.
+  static V Load64(const uint8_t* p, std::ptrdiff_t span) {
+    if (span == 8) {
+      return _mm256_permute4x64_epi64(_mm256_castsi128_si256(Load16(p)), _MM_SHUFFLE(1, 1, 0, 0));
+    }
+    return Join(Load8(p), Load8(p + span));
+  }
   static V Load128(const uint8_t* p, std::ptrdiff_t span) {
     if (span == 16) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     return Join(Load16(p), Load16(p + span));
@@ -72,6 +78,37 @@ struct Avx2Vec {
     if (span == 16) return _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a);
     Store16(p, Lo(a));
     Store16(p + span, Hi(a));
+  }
+  // The bytes of a and b alternately, a first: 32 bytes of each step at p. Where the steps lie
+  // 32 bytes apart, each input's quarters are put in the order in which the in-half unpacks
+  // give the 64 bytes as they lie, so no regrouping of the results is needed.
+  static void StoreInterleaved8(uint8_t* p, V a, V b, std::ptrdiff_t span) {
+    if (span != 32) {
+      Store128(p, UnpackLo8(a, b), span);
+      return Store128(p + 16, UnpackHi8(a, b), span);
+    }
+    const V a2 = _mm256_permute4x64_epi64(a, _MM_SHUFFLE(3, 1, 2, 0));
+    const V b2 = _mm256_permute4x64_epi64(b, _MM_SHUFFLE(3, 1, 2, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_unpacklo_epi8(a2, b2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), _mm256_unpackhi_epi8(a2, b2));
+  }
+  // The 32 bytes at p of each step, as two registers for PackUSat16Pair, with only lane-wise
+  // operations between (span: the loads'). Where the steps lie 32 bytes apart they are loaded
+  // as they lie, each register one step's 32 bytes; PackUSat16Pair then puts the packed
+  // quarters back in step order, one cross-lane shuffle in place of the two that would regroup
+  // the loads.
+  static void LoadPair128(const uint8_t* p, V (&pair)[2], std::ptrdiff_t span) {
+    if (span == 32) {
+      pair[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      pair[1] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+      return;
+    }
+    pair[0] = Load128(p, span);
+    pair[1] = Load128(p + 16, span);
+  }
+  static V PackUSat16Pair(V first, V second, std::ptrdiff_t span) {
+    const V packed = _mm256_packus_epi16(first, second);
+    return span == 32 ? _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)) : packed;
   }
 
   // The 32-bit (16-bit) lanes of the two steps interleaved: lane 0 of the low step, lane 0 of
