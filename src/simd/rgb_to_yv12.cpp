@@ -36,15 +36,28 @@ struct Lanes4 {
 // The readers give eight pixels of a row: (B, R) lanes of pixels 0..3 at blueRed[0] and 4..7 at
 // blueRed[1], and the eight greens in 16-bit lanes.
 //
-// A reader of four pixels read twice, its green lanes narrowed.
+// A reader of four pixels read twice, its green lanes narrowed. Load8 takes each step's eight
+// columns as two groups of four; LoadWhole8 takes the eight columns' pixels as two full
+// registers, the second one register's width on, for a kernel that puts the columns back in
+// order at its stores (see RgbToYv12Step).
 template <class Reader>
 struct EightAsFours {
+  static constexpr bool kWholeLoads = true;
   template <class L>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
+    LoadTwice<L>(p, 4 * Reader::kBytes, span, blueRed, green);
+  }
+  template <class L>
+  static void LoadWhole8(const uint8_t* p, typename L::V (&blueRed)[2], typename L::V& green) {
+    LoadTwice<L>(p, 4 * Reader::kBytes * L::kSteps, 4 * Reader::kBytes, blueRed, green);
+  }
+  template <class L>
+  static void LoadTwice(const uint8_t* p, std::ptrdiff_t gap, std::ptrdiff_t span,
+                        typename L::V (&blueRed)[2], typename L::V& green) {
     typename L::V greenLanes[2];
     for (int i = 0; i < 2; ++i) {
-      const Lanes4<L> px = Reader::template Load4<L>(p + 4 * Reader::kBytes * i, span);
+      const Lanes4<L> px = Reader::template Load4<L>(p + gap * i, span);
       blueRed[i] = px.blueRed;
       greenLanes[i] = px.green;
     }
@@ -83,6 +96,7 @@ struct Rgb32Pixels : EightAsFours<Rgb32Pixels<B, G, R>> {
 // 24-bit pixels: with a byte shuffle each group of four is shuffled straight into its lanes,
 // otherwise widened to B, G, R, 0 first.
 struct Rgb24Pixels {
+  static constexpr bool kWholeLoads = false;
   static constexpr int kBytes = 3;
   static constexpr bool kRedFirst = false;
   template <class L>
@@ -114,6 +128,7 @@ struct Rgb24Pixels {
 // 15- and 16-bit words: the fields of all eight widened at once, green already in 16-bit lanes.
 template <class Fields>
 struct Rgb16Pixels {
+  static constexpr bool kWholeLoads = false;
   static constexpr int kBytes = 2;
   static constexpr bool kRedFirst = false;
   template <class L>
@@ -138,13 +153,21 @@ struct RgbToYv12Step {
     constexpr std::ptrdiff_t kPackedSpan = Pixels::kBytes * frame::kSimdStep;
     constexpr uint64_t kLumaBR = BlueRed<Pixels::kRedFirst>(25, 66);
     constexpr uint64_t kU = BlueRed<Pixels::kRedFirst>(112, -38), kV = BlueRed<Pixels::kRedFirst>(-18, 112);
+    // Where a wide form's registers are loaded whole, each holds a run of columns across its
+    // steps instead of one step's columns per 128 bits: no load fills a register from two
+    // places, and one permute per stored register puts the columns back in order.
+    constexpr bool kZip = L::kSteps > 1 && Pixels::kWholeLoads;
     V luma[2][2], u[2], v[2];  // luma[row][half] in 16-bit lanes; u, v per half in 32-bit lanes
     for (int h = 0; h < 2; ++h) {
       V brSum[2], greenSum;  // per column, both rows added: (B, R) lanes and green in 16 bits
       for (int r = 0; r < 2; ++r) {
-        const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
         V br[2], green;
-        Pixels::template Load8<L>(p, kPackedSpan, br, green);
+        if constexpr (kZip) {
+          Pixels::template LoadWhole8<L>(rows.packed[r] + Pixels::kBytes * (x + 8 * L::kSteps * h), br, green);
+        } else {
+          const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
+          Pixels::template Load8<L>(p, kPackedSpan, br, green);
+        }
         // Eight pixels in 16-bit lanes: 25 B + 66 R is at most 23205 and the whole sum at most
         // 56100, so wrapping 16-bit lanes hold it exactly as an unsigned number.
         const V blueRed = L::PackSat32(L::MulAdd16(br[0], L::Splat64(kLumaBR)),
@@ -164,14 +187,21 @@ struct RgbToYv12Step {
     }
     // At most 219 before the offset, so the bytes add without carry.
     for (int r = 0; r < 2; ++r) {
-      L::Store128(rows.luma[r] + x, L::Add8(L::PackUSat16(luma[r][0], luma[r][1]), L::Splat16(0x1010)),
-                  kLumaSpan);
+      V y = L::Add8(L::PackUSat16(luma[r][0], luma[r][1]), L::Splat16(0x1010));
+      if constexpr (kZip) y = L::ZipSteps32(y);
+      L::Store128(rows.luma[r] + x, y, kLumaSpan);
     }
     // U0..U7, V0..V7 as signed bytes; adding 128 to each byte gives the samples.
     const V planar = L::Add8(L::PackSat16(L::PackSat32(u[0], u[1]), L::PackSat32(v[0], v[1])),
                              L::Splat16(static_cast<int16_t>(0x8080)));
-    L::Store64(rows.u + x / 2, planar, kChromaSpan);
-    L::StoreHigh64(rows.v + x / 2, planar, kChromaSpan);
+    if constexpr (kZip) {
+      const V zipped = L::ZipSteps16(planar);
+      L::StoreLowHalf(rows.u + x / 2, zipped);
+      L::StoreHighHalf(rows.v + x / 2, zipped);
+    } else {
+      L::Store64(rows.u + x / 2, planar, kChromaSpan);
+      L::StoreHigh64(rows.v + x / 2, planar, kChromaSpan);
+    }
   }
 };
 

@@ -111,6 +111,17 @@ struct Avx2Vec {
     return span == 32 ? _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)) : packed;
   }
 
+  // The 32-bit (16-bit) lanes of the two steps interleaved: lane 0 of the low step, lane 0 of
+  // the high one, lane 1 of the low step, and so on.
+  static V ZipSteps32(V a) { return _mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)); }
+  static V ZipSteps16(V a) {
+    return _mm256_shuffle_epi8(_mm256_permute4x64_epi64(a, _MM_SHUFFLE(3, 1, 2, 0)),
+                               Splat128(0x0B0A030209080100ull, 0x0F0E07060D0C0504ull));
+  }
+  // The low (high) 16 bytes.
+  static void StoreLowHalf(uint8_t* p, V a) { Store16(p, Lo(a)); }
+  static void StoreHighHalf(uint8_t* p, V a) { Store16(p, Hi(a)); }
+
   // Where the two steps' runs are adjacent, each pair of registers is regrouped by step (one
   // lane permute each) for full-width stores: half as many stores, which the write-bound kernels
   // measure faster.
