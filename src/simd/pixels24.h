@@ -42,20 +42,20 @@ inline void LoadRgb24x8Quads(const uint8_t* s, std::ptrdiff_t span, typename L::
   quads[1] = L::template AlignBytes<12>(L::Load64(s + 16, span), a);
 }
 
-// Sixteen pixels given as their B, G and R bytes (one register each), stored as exactly 48
-// bytes. Each pixel pair's six bytes B G R B G R are three 16-bit words: (B, G) of the even pixel,
-// (R of the even, B of the odd) and (G, R) of the odd pixel. Built word by word, each pair sits
-// in a 64-bit lane with two zero bytes above; eight 8-byte stores 6 bytes apart lay the pairs
-// down, each store's two spare bytes overwritten by the next, and the last store covers the
-// last 8 bytes so that nothing past the 48 bytes is written.
+// Sixteen pixels given as their B, G and R bytes, each register holding the even columns'
+// bytes in bytes 0..7 and the odd columns' in bytes 8..15, stored as exactly 48 bytes. Each
+// pixel pair's six bytes B G R B G R are three 16-bit words: (B, G) of the even pixel, (R of the
+// even, B of the odd) and (G, R) of the odd pixel, each one byte unpack of two halves. Each pair
+// then sits in a 64-bit lane with two zero bytes above; eight 8-byte stores 6 bytes apart lay the
+// pairs down, each store's two spare bytes overwritten by the next, and the last store covers
+// the last 8 bytes so that nothing past the 48 bytes is written.
 template <class L>
 inline void StoreRgb24x16(uint8_t* d, typename L::V b, typename L::V g, typename L::V r,
                           std::ptrdiff_t span) {
   using V = typename L::V;
-  const V low = L::Splat16(0x00FF), high = L::Splat16(static_cast<int16_t>(0xFF00));
-  const V evenBG = L::Or(L::And(b, low), L::template Shl16<8>(g));
-  const V evenROddB = L::Or(L::And(r, low), L::And(b, high));
-  const V oddGR = L::Or(L::template Shr16<8>(g), L::And(r, high));
+  const V evenBG = L::UnpackLo8(b, g);
+  const V evenROddB = L::UnpackLo8(r, L::template ShrBytes<8>(b));
+  const V oddGR = L::UnpackHi8(g, r);
   const V zero = L::Zero();
   const V first = L::UnpackLo16(evenBG, evenROddB), second = L::UnpackHi16(evenBG, evenROddB);
   const V firstGR = L::UnpackLo16(oddGR, zero), secondGR = L::UnpackHi16(oddGR, zero);

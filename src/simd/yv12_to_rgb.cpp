@@ -13,9 +13,11 @@ namespace pimconv::simd {
 
 namespace {
 
-// Sixteen pixels of a row, given as their B, G and R bytes: as B, G, R, 0 ...
+// Sixteen pixels of a row, given as their B, G and R bytes (columns 0..15 in order, or with
+// kEvenOdd the even columns' bytes first and the odd columns' after): as B, G, R, 0 ...
 struct Rgb32Pixels {
   static constexpr int kBytes = 4;
+  static constexpr bool kEvenOdd = false;
   template <class L>
   static void Store16(uint8_t* p, typename L::V b, typename L::V g, typename L::V r,
                       std::ptrdiff_t span) {
@@ -23,9 +25,11 @@ struct Rgb32Pixels {
   }
 };
 
-// ... or as B, G, R.
+// ... or as B, G, R. The 24-bit writer takes the even columns' bytes and the odd ones' from the
+// two halves of a register with byte unpacks, far fewer operations than shifts and masks.
 struct Rgb24Pixels {
   static constexpr int kBytes = 3;
+  static constexpr bool kEvenOdd = true;
   template <class L>
   static void Store16(uint8_t* p, typename L::V b, typename L::V g, typename L::V r,
                       std::ptrdiff_t span) {
@@ -38,12 +42,27 @@ struct Rgb24Pixels {
 // are the same numbers, so saturation and results are unchanged.
 template <class L>
 struct ChannelTerms {
-  typename L::V left, right;  // columns 0..7 and 8..15
+  typename L::V left, right;  // columns 0..7 and 8..15, or the even and the odd ones
 
+  template <bool kEvenOdd>
   static ChannelTerms Of(typename L::V perSample) {
-    return {L::UnpackLo16(perSample, perSample), L::UnpackHi16(perSample, perSample)};
+    if constexpr (kEvenOdd) return {perSample, perSample};  // sample i: columns 2i and 2i + 1
+    else return {L::UnpackLo16(perSample, perSample), L::UnpackHi16(perSample, perSample)};
   }
 };
+
+// A row's 16 luma bytes as 74 Y in the 16-bit lanes of the same two halves.
+template <class L, bool kEvenOdd>
+inline void LumaTerms(typename L::V y, typename L::V (&luma)[2]) {
+  const typename L::V factor = L::Splat16(74);
+  if constexpr (kEvenOdd) {
+    luma[0] = L::MulLo16(L::And(y, L::Splat16(0x00FF)), factor);
+    luma[1] = L::MulLo16(L::template Shr16<8>(y), factor);
+  } else {
+    luma[0] = L::MulLo16(L::UnpackLo8(y, L::Zero()), factor);
+    luma[1] = L::MulLo16(L::UnpackHi8(y, L::Zero()), factor);
+  }
+}
 
 // A channel's 16 bytes: the two halves' sums shifted (arithmetic) and packed with clamping.
 template <class L, class Add>
@@ -61,15 +80,18 @@ void Yv12ToRgb(const frame::FromYv12Args& a) {
     const V zero = L::Zero(), bias = L::Splat16(128), lumaOffset = L::Splat16(74 * 16);
     const V u = L::Sub16(L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), zero), bias);
     const V v = L::Sub16(L::UnpackLo8(L::Load64(rows.v + x / 2, kChromaSpan), zero), bias);
-    const auto blue = ChannelTerms<L>::Of(L::Sub16(L::MulLo16(u, L::Splat16(129)), lumaOffset));
-    const auto red = ChannelTerms<L>::Of(L::Sub16(L::MulLo16(v, L::Splat16(102)), lumaOffset));
+    using Terms = ChannelTerms<L>;
+    constexpr bool kEvenOdd = Pixels::kEvenOdd;
+    const auto blue =
+        Terms::template Of<kEvenOdd>(L::Sub16(L::MulLo16(u, L::Splat16(129)), lumaOffset));
+    const auto red =
+        Terms::template Of<kEvenOdd>(L::Sub16(L::MulLo16(v, L::Splat16(102)), lumaOffset));
     const V greenSum =
         L::AddSat16(L::MulLo16(u, L::Splat16(25)), L::MulLo16(v, L::Splat16(52)));
-    const auto green = ChannelTerms<L>::Of(L::Add16(greenSum, lumaOffset));  // subtracted
+    const auto green = Terms::template Of<kEvenOdd>(L::Add16(greenSum, lumaOffset));  // subtracted
     for (int r = 0; r < 2; ++r) {
-      const V y = L::Load128(rows.luma[r] + x, kLumaSpan);
-      const V luma[2] = {L::MulLo16(L::UnpackLo8(y, zero), L::Splat16(74)),
-                         L::MulLo16(L::UnpackHi8(y, zero), L::Splat16(74))};
+      V luma[2];
+      LumaTerms<L, kEvenOdd>(L::Load128(rows.luma[r] + x, kLumaSpan), luma);
       Pixels::template Store16<L>(rows.packed[r] + Pixels::kBytes * x,
                                   Channel<L>(luma, blue, L::AddSat16),
                                   Channel<L>(luma, green, L::SubSat16),
