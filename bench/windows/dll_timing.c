@@ -14,17 +14,13 @@
 
 #include "frame/converters.h"
 
-typedef void (*AnyFn)(void);
-
-enum Kind { kRun, kRunFlip, kToYv12, kFromYv12 };
-
 typedef struct {
   int ordinal;
   const char* name;
-  enum Kind kind;
+  enum PimConvArgs kind;
 } Converter;
 
-#define CONVERTER(ordinal, name, args, family) {ordinal, #name, k##args},
+#define CONVERTER(ordinal, name, args, family) {ordinal, #name, PimConvArgs_##args},
 static const Converter kConverters[] = {PIMCONV_CONVERTERS(CONVERTER)};
 enum { kCount = sizeof kConverters / sizeof kConverters[0] };
 
@@ -69,22 +65,22 @@ static void FreeFrame(Frame* f) {
   free(f->v);
 }
 
-static void Run(const Converter* c, AnyFn fn, const Frame* f) {
+static void Run(const Converter* c, PimConvAnyFn fn, const Frame* f) {
   const int w = f->width, h = f->height;
   const int packedStride = (w + 15) / 16 * 16 * 4, lumaStride = (w + 15) / 16 * 16;
   const int chromaStride = lumaStride / 2;
   switch (c->kind) {
-    case kRun:
+    case PimConvArgs_Run:
       ((PimConvRunFn)fn)(f->source, f->packed, w, h);
       break;
-    case kRunFlip:
+    case PimConvArgs_RunFlip:
       ((PimConvRunFlipFn)fn)(f->source, f->packed, w, h, 0);
       break;
-    case kToYv12:
+    case PimConvArgs_ToYv12:
       ((PimConvToYv12Fn)fn)(f->packed, packedStride, f->y, f->u, f->v, lumaStride, chromaStride, w,
                             h, 0);
       break;
-    case kFromYv12:
+    case PimConvArgs_FromYv12:
       ((PimConvFromYv12Fn)fn)(f->packed, packedStride, f->y, f->u, f->v, lumaStride, chromaStride,
                               w, h, 0);
       break;
@@ -92,7 +88,7 @@ static void Run(const Converter* c, AnyFn fn, const Frame* f) {
 }
 
 /* Milliseconds per frame: the fastest round of enough calls to last about 50 ms. */
-static double Time(const Converter* c, AnyFn fn, const Frame* f, int rounds) {
+static double Time(const Converter* c, PimConvAnyFn fn, const Frame* f, int rounds) {
   LARGE_INTEGER frequency, start, end;
   double best = 1e30;
   int calls = 1, round, i;
@@ -140,7 +136,7 @@ int main(int argc, char** argv) {
     }
     snprintf(size, sizeof size, "%dx%d", kSizes[s][0], kSizes[s][1]);
     for (i = 0; i < kCount; ++i) {
-      AnyFn fn = (AnyFn)GetProcAddress(dll, MAKEINTRESOURCEA(kConverters[i].ordinal));
+      PimConvAnyFn fn = (PimConvAnyFn)GetProcAddress(dll, MAKEINTRESOURCEA(kConverters[i].ordinal));
       if (!fn) {
         fprintf(stderr, "ordinal %d (%s) is not exported\n", kConverters[i].ordinal,
                 kConverters[i].name);

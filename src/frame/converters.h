@@ -48,4 +48,10 @@ typedef void(PIMCONV_CALL* PimConvFromYv12Fn)(uint8_t* dst, int32_t dstStride, c
                                               int32_t srcYStride, int32_t srcUVStride,
                                               int32_t width, int32_t height, int32_t flip);
 
+/* For hosts that bind the converters by ordinal: any function as GetProcAddress hands it out
+ * (cast to its signature type at the call), and the argument lists as values
+ * (PimConvArgs_##args in a PIMCONV_CONVERTERS expansion). */
+typedef void (*PimConvAnyFn)(void);
+enum PimConvArgs { PimConvArgs_Run, PimConvArgs_RunFlip, PimConvArgs_ToYv12, PimConvArgs_FromYv12 };
+
 #endif

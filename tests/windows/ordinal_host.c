@@ -15,19 +15,15 @@
 #include "frame/converters.h"
 #include "pimconv.h"
 
-/* Any function, as GetProcAddress hands it out; cast to the real type at the call. */
-typedef void (*AnyFn)(void);
-
-enum Kind { kRun, kRunFlip, kToYv12, kFromYv12 };
-
 typedef struct {
   int ordinal;
   const char* name;
-  enum Kind kind;
-  AnyFn reference; /* the statically linked converter */
+  enum PimConvArgs kind;
+  PimConvAnyFn reference; /* the statically linked converter */
 } Converter;
 
-#define CONVERTER(ordinal, name, args, family) {ordinal, #name, k##args, (AnyFn)name},
+#define CONVERTER(ordinal, name, args, family) \
+  {ordinal, #name, PimConvArgs_##args, (PimConvAnyFn)name},
 static const Converter kConverters[] = {PIMCONV_CONVERTERS(CONVERTER)};
 
 /* A frame with room for the rounded-up area and the row before the pointer that a flipped odd
@@ -63,20 +59,20 @@ static void Fill(Frame* f, uint32_t seed) {
 /* The first row in memory: one row of room before it. */
 #define ROW0(frame, plane, stride) ((frame)->plane + (stride))
 
-static void Run(const Converter* c, AnyFn fn, Frame* f, int32_t flip) {
+static void Run(const Converter* c, PimConvAnyFn fn, Frame* f, int32_t flip) {
   switch (c->kind) {
-    case kRun:
+    case PimConvArgs_Run:
       ((PimConvRunFn)fn)(f->packed, f->y, kWidth, kHeight);
       break;
-    case kRunFlip:
+    case PimConvArgs_RunFlip:
       ((PimConvRunFlipFn)fn)(f->packed, f->y, kWidth, kHeight, flip);
       break;
-    case kToYv12:
+    case PimConvArgs_ToYv12:
       ((PimConvToYv12Fn)fn)(ROW0(f, packed, kPackedStride), kPackedStride, ROW0(f, y, kLumaStride),
                      ROW0(f, u, kChromaStride), ROW0(f, v, kChromaStride), kLumaStride,
                      kChromaStride, kWidth, kHeight, flip);
       break;
-    case kFromYv12:
+    case PimConvArgs_FromYv12:
       ((PimConvFromYv12Fn)fn)(ROW0(f, packed, kPackedStride), kPackedStride, ROW0(f, y, kLumaStride),
                        ROW0(f, u, kChromaStride), ROW0(f, v, kChromaStride), kLumaStride,
                        kChromaStride, kWidth, kHeight, flip);
@@ -108,7 +104,7 @@ int main(int argc, char** argv) {
   }
   for (i = 0; i < sizeof kConverters / sizeof kConverters[0]; ++i) {
     const Converter* c = &kConverters[i];
-    AnyFn fn = (AnyFn)GetProcAddress(dll, MAKEINTRESOURCEA(c->ordinal));
+    PimConvAnyFn fn = (PimConvAnyFn)GetProcAddress(dll, MAKEINTRESOURCEA(c->ordinal));
     int32_t flip;
     if (!fn) {
       fprintf(stderr, "FAIL: ordinal %d (%s) is not exported\n", c->ordinal, c->name);
