@@ -27,6 +27,8 @@ struct MmxVec : OneStepPairs<MmxVec> {
   static constexpr bool kByteShuffle = false;
   // MulHiU16 is built from the signed product and four more operations.
   static constexpr bool kUnsignedHighProduct = false;
+  // Eight MMX registers, two to a value.
+  static constexpr int kRegisters = 4;
 
   static __m64 Load(const uint8_t* p) {
     __m64 x;

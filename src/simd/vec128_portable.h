@@ -27,6 +27,8 @@ struct PortableVec : OneStepPairs<PortableVec> {
   // No byte shuffle: kernels take their shift-and-mask readers.
   static constexpr bool kByteShuffle = false;
   static constexpr bool kUnsignedHighProduct = true;
+  // Two general-purpose registers to a value: 64-bit processors have 16 or more of them.
+  static constexpr int kRegisters = sizeof(void*) == 8 ? 8 : 4;
 
   static uint64_t LoadLe64(const uint8_t* p) {
     uint64_t x = 0;
