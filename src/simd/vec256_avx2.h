@@ -39,6 +39,7 @@ struct Avx2Vec {
   }
 
   static constexpr bool kUnsignedHighProduct = true;
+  static constexpr bool kLaneLoads = true;
   // 16 YMM registers on x86-64, 8 on 32-bit x86.
   static constexpr int kRegisters = sizeof(void*) == 8 ? 16 : 8;
 
