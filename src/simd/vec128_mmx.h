@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/lane_parts.h"
 #include "simd/vec128_pairs.h"
 
 namespace pimconv::simd {
@@ -176,6 +177,41 @@ struct MmxVec : OneStepPairs<MmxVec> {
 
   static void Finish() { _mm_empty(); }
 #undef PIMCONV_MMX_EACH
+};
+
+// One of the form's two registers, with the lane-wise operations the kernels take part by part.
+struct MmxPart {
+  using V = __m64;
+  static V Zero() { return _mm_setzero_si64(); }
+  static V Splat16(int16_t x) { return _mm_set1_pi16(x); }
+  static V And(V a, V b) { return _mm_and_si64(a, b); }
+  static V Add16(V a, V b) { return _mm_add_pi16(a, b); }
+  static V Sub16(V a, V b) { return _mm_sub_pi16(a, b); }
+  static V MulLo16(V a, V b) { return _mm_mullo_pi16(a, b); }
+  static V MulHi16(V a, V b) { return _mm_mulhi_pi16(a, b); }
+  static V CmpGt16(V a, V b) { return _mm_cmpgt_pi16(a, b); }
+  template <int N>
+  static V Shl16(V a) {
+    return _mm_slli_pi16(a, N);
+  }
+  template <int N>
+  static V Shr16(V a) {
+    return _mm_srli_pi16(a, N);
+  }
+};
+
+template <>
+struct LaneParts<MmxVec> {
+  using Part = MmxPart;
+  static constexpr int kCount = 2;
+  template <int I>
+  static __m64 Get(const MmxVec::V& a) {
+    return I == 0 ? a.lo : a.hi;
+  }
+  template <int I>
+  static void Set(MmxVec::V& a, __m64 x) {
+    (I == 0 ? a.lo : a.hi) = x;
+  }
 };
 
 }  // namespace pimconv::simd

@@ -14,6 +14,7 @@
 
 #include "convert/color_tables.h"
 #include "pimconv.h"
+#include "simd/lane_parts.h"
 #include "simd/pixels32.h"
 #include "simd/vec128.h"
 #include "simd/yuv.h"
@@ -22,7 +23,8 @@ namespace pimconv::simd {
 
 namespace {
 
-// Each row's quotients for 16 columns, columns 0..7 and 8..15, in 16-bit lanes.
+// Each row's quotients for 16 columns in 16-bit lanes: the even columns 0, 2, .., 14, then the
+// odd ones. Lane i of either meets chroma sample i, so the chroma terms need no widening.
 template <class L>
 struct Quotients {
   typename L::V red[2], green[2], blue[2];
@@ -41,7 +43,7 @@ struct Rgb32Writer {
     at[G] = L::PackUSat16(q.green[0], q.green[1]);
     at[B] = L::PackUSat16(q.blue[0], q.blue[1]);
     at[X] = L::Splat16(-1);
-    StoreRgb32x16<L>(p, at, 4 * frame::kSimdStep);
+    StoreRgb32x16EvenOdd<L>(p, at, 4 * frame::kSimdStep);
   }
 };
 
@@ -62,25 +64,26 @@ class Rgb16Writer {
   void Put(uint8_t* p, int row, const Quotients<L>& q) {
     using V = typename L::V;
     const V mask = L::Splat16(kFieldMask), seven = L::Splat16(7);
-    V before[2], total[2];  // per half: the fields of the columns before each, and of all eight
-    for (int h = 0; h < 2; ++h) {
-      const V fields = L::Or(L::Or(L::And(q.blue[h], seven),
-                                   L::template Shl16<kGreen>(L::And(q.green[h], seven))),
-                             L::template Shl16<kRed>(q.red[h]));
-      V sums = L::Add16(fields, L::template ShlBytes<2>(fields));
-      sums = L::Add16(sums, L::template ShlBytes<4>(sums));
-      sums = L::Add16(sums, L::template ShlBytes<8>(sums));  // eight fields below 8: at most 56
-      before[h] = L::template ShlBytes<2>(sums);
-      total[h] = L::And(L::LastLane16(sums), mask);
-    }
+    const auto fieldsOf = [&q, seven](int e) {
+      return L::Or(L::Or(L::And(q.blue[e], seven), L::template Shl16<kGreen>(L::And(q.green[e], seven))),
+                   L::template Shl16<kRed>(q.red[e]));
+    };
+    // Each column pair's fields (lane i: columns 2i and 2i + 1), below 8 again, and their running
+    // sum over the eight pairs: at most 56.
+    const V evenFields = fieldsOf(0);
+    const V pairs = L::And(L::Add16(evenFields, fieldsOf(1)), mask);
+    V sums = L::Add16(pairs, L::template ShlBytes<2>(pairs));
+    sums = L::Add16(sums, L::template ShlBytes<4>(sums));
+    sums = L::Add16(sums, L::template ShlBytes<8>(sums));
     // Into each step: the row's carry and the steps before it in the register.
-    const V stepTotal = L::And(L::Add16(total[0], total[1]), mask);
+    const V stepTotal = L::And(L::LastLane16(sums), mask);
     const V carryIn = L::WidenSteps(carries_[row]);
     const V stepCarry = L::And(L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal)), mask);
     carries_[row] = L::LowStep(L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask));
-    // At most 7 + 49 and 7 + 7 + 49: below 64, masked only as each field is taken out.
-    const V carry[2] = {L::Add16(stepCarry, before[0]),
-                        L::Add16(L::Add16(stepCarry, total[0]), before[1])};
+    // Into an even column, the step's carry and the pairs before it (at most 7 + 49); into an odd
+    // one, its even neighbour's fields too (at most 63): masked only as each field is taken out.
+    const V evenCarry = L::Add16(stepCarry, L::Sub16(sums, pairs));
+    const V carry[2] = {evenCarry, L::Add16(evenCarry, evenFields)};
     V red[2], green[2], blue[2];
     for (int h = 0; h < 2; ++h) {
       red[h] = L::Add16(q.red[h], L::template Shr16<kRed>(carry[h]));
@@ -91,7 +94,9 @@ class Rgb16Writer {
     const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
             b = L::PackUSat16(blue[0], blue[1]);
     const V low = Packing::template Low<L>(g, b), high = Packing::template High<L>(r, g);
-    const V run[2] = {L::UnpackLo8(low, high), L::UnpackHi8(low, high)};
+    // The even columns' words from the low 8 bytes, the odd ones' from the high 8, interleaved.
+    const V even = L::UnpackLo8(low, high), odd = L::UnpackHi8(low, high);
+    const V run[2] = {L::UnpackLo16(even, odd), L::UnpackHi16(even, odd)};
     L::StoreRun(p, run, 2 * frame::kSimdStep);
   }
 
@@ -177,37 +182,42 @@ struct Yv12ToRgbStep {
   void operator()(L, const Rows& rows, std::ptrdiff_t x) {
     using V = typename L::V;
     const V zero = L::Zero();
-    // 8 x (index - zero) of each chroma sample: 8 blocks.
-    const auto eightTimes = [zero](V bytes, int16_t zeroIndex) {
-      return L::template Shl16<3>(L::Sub16(L::UnpackLo8(bytes, zero), L::Splat16(zeroIndex)));
-    };
-    const V u = eightTimes(L::Load64(rows.u + x / 2, kChromaSpan), kChromaZero);
-    const V v = eightTimes(L::Load64(rows.v + x / 2, kChromaSpan), kChromaZero);
-    const Split<L> chroma[3] = {Split<L>::Of(v, kVrFactor),
-                                Split<L>::Sum(Split<L>::Of(v, -kVgFactor), Split<L>::Of(u, -kUgFactor)),
-                                Split<L>::Of(u, kUbFactor)};  // red, green, blue
-    // Half by half (columns 0..7, then 8..15), both rows: each block's halves for both of its
-    // columns, then every pixel's sums. Fewer values live at once than with whole rows.
+    const V u = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), zero);
+    const V v = L::UnpackLo8(L::Load64(rows.v + x / 2, kChromaSpan), zero);
     const V y[2] = {L::Load128(rows.luma[0] + x, kLumaSpan), L::Load128(rows.luma[1] + x, kLumaSpan)};
-    V flippedLow[3];
-    for (int c = 0; c < 3; ++c) flippedLow[c] = Split<L>::Flip(chroma[c].low);
+    // Lane-wise from here to the quotients: part by part where the form has several.
+    using Parts = LaneParts<L>;
+    using P = typename Parts::Part;
+    using PV = typename P::V;
+    // 8 x (index - zero) of each sample.
+    const auto eightTimes = [](PV wide, int16_t zeroIndex) {
+      return P::template Shl16<3>(P::Sub16(wide, P::Splat16(zeroIndex)));
+    };
     Quotients<L> q[2];
-    for (int h = 0; h < 2; ++h) {
-      V high[3], low[3];
-      for (int c = 0; c < 3; ++c) {
-        const V hi = chroma[c].high, lo = flippedLow[c];
-        high[c] = h == 0 ? L::UnpackLo16(hi, hi) : L::UnpackHi16(hi, hi);
-        low[c] = h == 0 ? L::UnpackLo16(lo, lo) : L::UnpackHi16(lo, lo);
-      }
+    ForEachPart<L>([&](auto part) {
+      constexpr int kPart = decltype(part)::value;
+      const PV u8 = eightTimes(Parts::template Get<kPart>(u), kChromaZero);
+      const PV v8 = eightTimes(Parts::template Get<kPart>(v), kChromaZero);
+      const Split<P> chroma[3] = {Split<P>::Of(v8, kVrFactor),
+                                  Split<P>::Sum(Split<P>::Of(v8, -kVgFactor), Split<P>::Of(u8, -kUgFactor)),
+                                  Split<P>::Of(u8, kUbFactor)};  // red, green, blue
+      PV flippedLow[3];
+      for (int c = 0; c < 3; ++c) flippedLow[c] = Split<P>::Flip(chroma[c].low);
+      // Row by row, the even columns and then the odd ones: lane k of each is a pixel of chroma
+      // sample k, so the chroma halves serve all four as they are.
       for (int r = 0; r < 2; ++r) {
-        const V yBytes = h == 0 ? L::UnpackLo8(y[r], zero) : L::UnpackHi8(y[r], zero);
-        const Split<L> product = Split<L>::Of(
-            L::template Shl16<3>(L::Sub16(yBytes, L::Splat16(kLumaZero))), kYFactor);
-        const LumaTerm<L> luma{product.high, L::Sub16(L::Splat16(32767), product.low)};
-        V* out[3] = {&q[r].red[h], &q[r].green[h], &q[r].blue[h]};
-        for (int c = 0; c < 3; ++c) *out[c] = HighWithLuma(luma, high[c], low[c]);
+        const PV yPart = Parts::template Get<kPart>(y[r]);
+        const PV columns[2] = {P::And(yPart, P::Splat16(0x00FF)), P::template Shr16<8>(yPart)};
+        for (int e = 0; e < 2; ++e) {
+          const Split<P> product = Split<P>::Of(eightTimes(columns[e], kLumaZero), kYFactor);
+          const LumaTerm<P> luma{product.high, P::Sub16(P::Splat16(32767), product.low)};
+          V* out[3] = {&q[r].red[e], &q[r].green[e], &q[r].blue[e]};
+          for (int c = 0; c < 3; ++c) {
+            Parts::template Set<kPart>(*out[c], HighWithLuma(luma, chroma[c].high, flippedLow[c]));
+          }
+        }
       }
-    }
+    });
     for (int r = 0; r < 2; ++r) {
       writer.template Put<L>(rows.packed[r] + Writer::kBytes * x, r, q[r]);
     }
