@@ -54,7 +54,7 @@ struct Rgb32Writer {
 // steps all three: blue at bit 0 and green at bit 6, each with three spare bits above it, so that
 // a field may grow to 63 before it is masked back below 8; red at bit 13, where whatever passes
 // bit 15 drops out and leaves the sum modulo 8 by itself. Each row's carry into the next step is
-// kept as a lane value of the Half form, so that a lone last step takes it as it is.
+// kept as a register of the Half form, so that a lone last step takes it as it is.
 template <class Form, class Packing>
 class Rgb16Writer {
  public:
@@ -75,11 +75,15 @@ class Rgb16Writer {
     V sums = L::Add16(pairs, L::template ShlBytes<2>(pairs));
     sums = L::Add16(sums, L::template ShlBytes<4>(sums));
     sums = L::Add16(sums, L::template ShlBytes<8>(sums));
-    // Into each step: the row's carry and the steps before it in the register.
+    // Into each step: the row's carry and the steps before it in the register, if any.
     const V stepTotal = L::And(L::LastLane16(sums), mask);
-    const V carryIn = L::WidenSteps(carries_[row]);
-    const V stepCarry = L::And(L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal)), mask);
-    carries_[row] = L::LowStep(L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask));
+    const V carryIn = L::WidenSteps(Half::Load128(carries_[row]));
+    V stepCarry = carryIn;
+    if constexpr (L::kSteps > 1) {
+      stepCarry = L::And(L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal)), mask);
+    }
+    const V carryOut = L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask);
+    Half::Store128(carries_[row], L::LowStep(carryOut));
     // Into an even column, the step's carry and the pairs before it (at most 7 + 49); into an odd
     // one, its even neighbour's fields too (at most 63): masked only as each field is taken out.
     const V evenCarry = L::Add16(stepCarry, L::Sub16(sums, pairs));
@@ -105,7 +109,10 @@ class Rgb16Writer {
   static constexpr int kBlue = 0, kGreen = 6, kRed = 13;
   static constexpr int16_t kFieldMask = static_cast<int16_t>(7 << kBlue | 7 << kGreen | 7 << kRed);
 
-  typename Half::V carries_[2] = {Half::Zero(), Half::Zero()};
+  // The bytes of a Half register, loaded and stored by the form. Kept as the MMX form's pair of
+  // registers, they were copied with 32-bit moves that the processor cannot forward to the next
+  // step's 64-bit loads: a stall on every step's carry.
+  uint8_t carries_[2][16] = {};
 };
 
 // The low and high byte of each word from the channel bytes, 16 columns at a time. The 16-bit
@@ -184,14 +191,15 @@ struct Yv12ToRgbStep {
     const V zero = L::Zero();
     const V u = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), zero);
     const V v = L::UnpackLo8(L::Load64(rows.v + x / 2, kChromaSpan), zero);
-    const V y[2] = {L::Load128(rows.luma[0] + x, kLumaSpan), L::Load128(rows.luma[1] + x, kLumaSpan)};
-    // Lane-wise from here to the quotients: part by part where the form has several.
+    // Lane-wise from here to the quotients: part by part where the form has several. Each part
+    // loads its own luma: loaded once for both, the second part's half waits in 32-bit registers
+    // (MMX) and comes back through a store that the processor cannot forward to its 64-bit load.
     using Parts = LaneParts<L>;
     using P = typename Parts::Part;
     using PV = typename P::V;
     // 8 x (index - zero) of each sample.
-    const auto eightTimes = [](PV wide, int16_t zeroIndex) {
-      return P::template Shl16<3>(P::Sub16(wide, P::Splat16(zeroIndex)));
+    const auto eightTimes = [](PV index, int16_t zeroIndex) {
+      return P::template Shl16<3>(P::Sub16(index, P::Splat16(zeroIndex)));
     };
     Quotients<L> q[2];
     ForEachPart<L>([&](auto part) {
@@ -206,7 +214,7 @@ struct Yv12ToRgbStep {
       // Row by row, the even columns and then the odd ones: lane k of each is a pixel of chroma
       // sample k, so the chroma halves serve all four as they are.
       for (int r = 0; r < 2; ++r) {
-        const PV yPart = Parts::template Get<kPart>(y[r]);
+        const PV yPart = Parts::template Get<kPart>(L::Load128(rows.luma[r] + x, kLumaSpan));
         const PV columns[2] = {P::And(yPart, P::Splat16(0x00FF)), P::template Shr16<8>(yPart)};
         for (int e = 0; e < 2; ++e) {
           const Split<P> product = Split<P>::Of(eightTimes(columns[e], kLumaZero), kYFactor);
