@@ -203,6 +203,22 @@ struct MmxPart {
   static V Shr16(V a) {
     return _mm_srli_pi16(a, N);
   }
+
+  // For a writer that takes the parts: the packs and unpacks of 64-bit registers (a's four
+  // lanes packed to bytes 0..3, b's to 4..7), and a run of registers stored one after the other.
+  static constexpr int kSteps = 1;
+  template <int N>
+  static void StoreRun(uint8_t* p, const V (&a)[N], std::ptrdiff_t /*span*/) {
+    for (int k = 0; k < N; ++k) MmxVec::Store(p + 8 * k, a[k]);
+  }
+  static V Or(V a, V b) { return _mm_or_si64(a, b); }
+  static V PackUSat16(V a, V b) { return _mm_packs_pu16(a, b); }
+  static V UnpackLo8(V a, V b) { return _mm_unpacklo_pi8(a, b); }
+  static V UnpackHi8(V a, V b) { return _mm_unpackhi_pi8(a, b); }
+  static V UnpackLo16(V a, V b) { return _mm_unpacklo_pi16(a, b); }
+  static V UnpackHi16(V a, V b) { return _mm_unpackhi_pi16(a, b); }
+  static V UnpackLo32(V a, V b) { return _mm_unpacklo_pi32(a, b); }
+  static V UnpackHi32(V a, V b) { return _mm_unpackhi_pi32(a, b); }
 };
 
 template <>

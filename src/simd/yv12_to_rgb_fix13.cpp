@@ -35,6 +35,9 @@ struct Quotients {
 template <class Form, int R, int G, int B, int X>
 struct Rgb32Writer {
   static constexpr int kBytes = 4;
+  // Each part's pixels are stored as soon as its quotients are made (LaneParts), fewer values
+  // live at once.
+  static constexpr bool kByParts = true;
 
   template <class L>
   void Put(uint8_t* p, int /*row*/, const Quotients<L>& q) {
@@ -59,6 +62,8 @@ template <class Form, class Packing>
 class Rgb16Writer {
  public:
   static constexpr int kBytes = 2;
+  // Whole registers: the carries would run from part to part along the row, measurably slower.
+  static constexpr bool kByParts = false;
 
   template <class L>
   void Put(uint8_t* p, int row, const Quotients<L>& q) {
@@ -201,7 +206,7 @@ struct Yv12ToRgbStep {
     const auto eightTimes = [](PV index, int16_t zeroIndex) {
       return P::template Shl16<3>(P::Sub16(index, P::Splat16(zeroIndex)));
     };
-    Quotients<L> q[2];
+    Quotients<L> q[2];  // for a writer of whole registers
     ForEachPart<L>([&](auto part) {
       constexpr int kPart = decltype(part)::value;
       const PV u8 = eightTimes(Parts::template Get<kPart>(u), kChromaZero);
@@ -216,18 +221,29 @@ struct Yv12ToRgbStep {
       for (int r = 0; r < 2; ++r) {
         const PV yPart = Parts::template Get<kPart>(L::Load128(rows.luma[r] + x, kLumaSpan));
         const PV columns[2] = {P::And(yPart, P::Splat16(0x00FF)), P::template Shr16<8>(yPart)};
+        Quotients<P> own;
         for (int e = 0; e < 2; ++e) {
           const Split<P> product = Split<P>::Of(eightTimes(columns[e], kLumaZero), kYFactor);
           const LumaTerm<P> luma{product.high, P::Sub16(P::Splat16(32767), product.low)};
-          V* out[3] = {&q[r].red[e], &q[r].green[e], &q[r].blue[e]};
-          for (int c = 0; c < 3; ++c) {
-            Parts::template Set<kPart>(*out[c], HighWithLuma(luma, chroma[c].high, flippedLow[c]));
+          PV* out[3] = {&own.red[e], &own.green[e], &own.blue[e]};
+          for (int c = 0; c < 3; ++c) *out[c] = HighWithLuma(luma, chroma[c].high, flippedLow[c]);
+        }
+        if constexpr (Writer::kByParts) {
+          constexpr std::ptrdiff_t kColumn = kPart * frame::kSimdStep / Parts::kCount;
+          writer.template Put<P>(rows.packed[r] + Writer::kBytes * (x + kColumn), r, own);
+        } else {
+          for (int e = 0; e < 2; ++e) {
+            Parts::template Set<kPart>(q[r].red[e], own.red[e]);
+            Parts::template Set<kPart>(q[r].green[e], own.green[e]);
+            Parts::template Set<kPart>(q[r].blue[e], own.blue[e]);
           }
         }
       }
     });
-    for (int r = 0; r < 2; ++r) {
-      writer.template Put<L>(rows.packed[r] + Writer::kBytes * x, r, q[r]);
+    if constexpr (!Writer::kByParts) {
+      for (int r = 0; r < 2; ++r) {
+        writer.template Put<L>(rows.packed[r] + Writer::kBytes * x, r, q[r]);
+      }
     }
   }
 };
