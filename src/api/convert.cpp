@@ -122,15 +122,16 @@ constexpr int kTailPairs = 8;
 // Frame row `r` of a run of row pairs, the last row standing for the extra row of an odd height.
 int64_t FrameRow(const Yv12Job& job, int64_t r) { return std::min<int64_t>(r, job.height - 1); }
 
-// The columns from `x` on (fewer than one step) of up to kTailPairs row pairs from frame row
-// `top`, in a scratch block one step wide; `carries` as in Yv12Job::Call, a row's carry into x.
-void ConvertTail(const Yv12Job& job, int64_t x, int64_t top, frame::Rgb16Carry* carries) {
+// The columns from `x` on (fewer than `step`, a multiple of the converter's step up to kSimdStep)
+// of up to kTailPairs row pairs from frame row `top`, in a scratch block `step` columns wide;
+// `carries` as in Yv12Job::Call, a row's carry into x.
+void ConvertTail(const Yv12Job& job, int64_t x, int64_t top, int32_t step,
+                 frame::Rgb16Carry* carries) {
   struct Block {
     uint8_t packed[2 * kTailPairs][kSimdStep * 4];
     uint8_t luma[2 * kTailPairs][kSimdStep];
     uint8_t u[kTailPairs][kSimdStep / 2], v[kTailPairs][kSimdStep / 2];
   } s;
-  const int32_t step = job.route->step;
   const int64_t pairs = std::min<int64_t>(kTailPairs, (job.height - top + 1) / 2);
   const int64_t rows = std::min<int64_t>(2 * pairs, job.height - top);  // frame rows in the block
   const int64_t lumaCount = job.width - x;
@@ -199,21 +200,23 @@ void ConvertBulk(const Yv12Job& job, int64_t top, int64_t rows, int32_t width,
 
 void ConvertYv12(const Yv12Job& job) {
   const int32_t w = job.width, h = job.height;
-  const int32_t bulkWidth = w / job.route->step * job.route->step;
-  if (bulkWidth == w) {
+  if (w % job.route->step == 0) {
     ConvertBulk(job, 0, h, w, nullptr);
     return;
   }
   // Band by band, so that the edge columns are converted while the band's rows are in cache. An
-  // output that carries along each row hands the bulk's carries on to the edge columns.
+  // output that carries along each row hands the bulk's carries on to the edge columns, which
+  // then take a whole 16-column step: the bulk, whole steps, needs no scratch of its own.
   const bool carrying = !job.toYv12 && job.route->carrying != nullptr;
+  const int32_t step = carrying ? kSimdStep : job.route->step;
+  const int32_t bulkWidth = w / step * step;
   for (int64_t top = 0; top < h; top += 2 * kTailPairs) {
     frame::Rgb16Carry bandCarries[2 * kTailPairs] = {};
     frame::Rgb16Carry* carries = carrying ? bandCarries : nullptr;
     if (bulkWidth > 0) {
       ConvertBulk(job, top, std::min<int64_t>(2 * kTailPairs, h - top), bulkWidth, carries);
     }
-    ConvertTail(job, bulkWidth, top, carries);
+    ConvertTail(job, bulkWidth, top, step, carries);
   }
 }
 
