@@ -30,6 +30,7 @@
 #ifndef PIMCONV_SIMD_VEC128_H
 #define PIMCONV_SIMD_VEC128_H
 
+#include "simd/lane_parts.h"
 #include "simd/vec128_portable.h"
 
 #if defined(__SSE2__)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "simd/lane_parts.h"
 #include "simd/vec128_pairs.h"
 
 namespace pimconv::simd {
@@ -184,6 +185,57 @@ struct MmxVec : OneStepPairs<MmxVec> {
 
   static void Finish() { _mm_empty(); }
 #undef PIMCONV_MMX_EACH
+};
+
+// One of the form's two registers, with the lane-wise operations the kernels take part by part.
+struct MmxPart {
+  using V = __m64;
+  static V Zero() { return _mm_setzero_si64(); }
+  static V Splat16(int16_t x) { return _mm_set1_pi16(x); }
+  static V And(V a, V b) { return _mm_and_si64(a, b); }
+  static V Add16(V a, V b) { return _mm_add_pi16(a, b); }
+  static V Sub16(V a, V b) { return _mm_sub_pi16(a, b); }
+  static V MulLo16(V a, V b) { return _mm_mullo_pi16(a, b); }
+  static V MulHi16(V a, V b) { return _mm_mulhi_pi16(a, b); }
+  static V CmpGt16(V a, V b) { return _mm_cmpgt_pi16(a, b); }
+  template <int N>
+  static V Shl16(V a) {
+    return _mm_slli_pi16(a, N);
+  }
+  template <int N>
+  static V Shr16(V a) {
+    return _mm_srli_pi16(a, N);
+  }
+
+  // For a writer that takes the parts: the packs and unpacks of 64-bit registers (a's four
+  // lanes packed to bytes 0..3, b's to 4..7), and a run of registers stored one after the other.
+  static constexpr int kSteps = 1;
+  template <int N>
+  static void StoreRun(uint8_t* p, const V (&a)[N], std::ptrdiff_t /*span*/) {
+    for (int k = 0; k < N; ++k) MmxVec::Store(p + 8 * k, a[k]);
+  }
+  static V Or(V a, V b) { return _mm_or_si64(a, b); }
+  static V PackUSat16(V a, V b) { return _mm_packs_pu16(a, b); }
+  static V UnpackLo8(V a, V b) { return _mm_unpacklo_pi8(a, b); }
+  static V UnpackHi8(V a, V b) { return _mm_unpackhi_pi8(a, b); }
+  static V UnpackLo16(V a, V b) { return _mm_unpacklo_pi16(a, b); }
+  static V UnpackHi16(V a, V b) { return _mm_unpackhi_pi16(a, b); }
+  static V UnpackLo32(V a, V b) { return _mm_unpacklo_pi32(a, b); }
+  static V UnpackHi32(V a, V b) { return _mm_unpackhi_pi32(a, b); }
+};
+
+template <>
+struct LaneParts<MmxVec> {
+  using Part = MmxPart;
+  static constexpr int kCount = 2;
+  template <int I>
+  static __m64 Get(const MmxVec::V& a) {
+    return I == 0 ? a.lo : a.hi;
+  }
+  template <int I>
+  static void Set(MmxVec::V& a, __m64 x) {
+    (I == 0 ? a.lo : a.hi) = x;
+  }
 };
 
 }  // namespace pimconv::simd

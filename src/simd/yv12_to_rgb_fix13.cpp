@@ -13,7 +13,9 @@
 #include <cstdint>
 
 #include "convert/color_tables.h"
+#include "frame/row_carry.h"
 #include "pimconv.h"
+#include "simd/lane_parts.h"
 #include "simd/pixels32.h"
 #include "simd/vec128.h"
 #include "simd/yuv.h"
@@ -22,7 +24,8 @@ namespace pimconv::simd {
 
 namespace {
 
-// Each row's quotients for 16 columns, columns 0..7 and 8..15, in 16-bit lanes.
+// Each row's quotients for 16 columns in 16-bit lanes: the even columns 0, 2, .., 14, then the
+// odd ones. Lane i of either meets chroma sample i, so the chroma terms need no widening.
 template <class L>
 struct Quotients {
   typename L::V red[2], green[2], blue[2];
@@ -33,6 +36,9 @@ struct Quotients {
 template <class Form, int R, int G, int B, int X>
 struct Rgb32Writer {
   static constexpr int kBytes = 4;
+  // Each part's pixels are stored as soon as its quotients are made (LaneParts), fewer values
+  // live at once.
+  static constexpr bool kByParts = true;
 
   template <class L>
   void Put(uint8_t* p, int /*row*/, const Quotients<L>& q) {
@@ -41,7 +47,7 @@ struct Rgb32Writer {
     at[G] = L::PackUSat16(q.green[0], q.green[1]);
     at[B] = L::PackUSat16(q.blue[0], q.blue[1]);
     at[X] = L::Splat16(-1);
-    StoreRgb32x16<L>(p, at, 4 * frame::kSimdStep);
+    StoreRgb32x16EvenOdd<L>(p, at, 4 * frame::kSimdStep);
   }
 };
 
@@ -52,35 +58,59 @@ struct Rgb32Writer {
 // steps all three: blue at bit 0 and green at bit 6, each with three spare bits above it, so that
 // a field may grow to 63 before it is masked back below 8; red at bit 13, where whatever passes
 // bit 15 drops out and leaves the sum modulo 8 by itself. Each row's carry into the next step is
-// kept as a lane value of the Half form, so that a lone last step takes it as it is.
+// kept as a register of the Half form, so that a lone last step takes it as it is.
 template <class Form, class Packing>
 class Rgb16Writer {
  public:
   static constexpr int kBytes = 2;
+  // Whole registers: the carries would run from part to part along the row, measurably slower.
+  static constexpr bool kByParts = false;
+
+  // The carries of both rows (rows[0], rows[1]), from and back to their lane form (every lane
+  // alike).
+  void Take(const frame::Rgb16Carry* rows) {
+    for (int r = 0; r < 2; ++r) {
+      const frame::Rgb16Carry& c = rows[r];
+      const int fields = c.blue << kBlue | c.green << kGreen | c.red << kRed;
+      Half::Store128(carries_[r], Half::Splat16(static_cast<int16_t>(fields)));
+    }
+  }
+  void Give(frame::Rgb16Carry* rows) const {
+    for (int r = 0; r < 2; ++r) {
+      const unsigned fields = carries_[r][0] | carries_[r][1] << 8;  // lane 0
+      rows[r] = {static_cast<uint8_t>(fields >> kRed & 7), static_cast<uint8_t>(fields >> kGreen & 7),
+                 static_cast<uint8_t>(fields >> kBlue & 7)};
+    }
+  }
 
   template <class L>
   void Put(uint8_t* p, int row, const Quotients<L>& q) {
     using V = typename L::V;
     const V mask = L::Splat16(kFieldMask), seven = L::Splat16(7);
-    V before[2], total[2];  // per half: the fields of the columns before each, and of all eight
-    for (int h = 0; h < 2; ++h) {
-      const V fields = L::Or(L::Or(L::And(q.blue[h], seven),
-                                   L::template Shl16<kGreen>(L::And(q.green[h], seven))),
-                             L::template Shl16<kRed>(q.red[h]));
-      V sums = L::Add16(fields, L::template ShlBytes<2>(fields));
-      sums = L::Add16(sums, L::template ShlBytes<4>(sums));
-      sums = L::Add16(sums, L::template ShlBytes<8>(sums));  // eight fields below 8: at most 56
-      before[h] = L::template ShlBytes<2>(sums);
-      total[h] = L::And(L::LastLane16(sums), mask);
+    const auto fieldsOf = [&q, seven](int e) {
+      return L::Or(L::Or(L::And(q.blue[e], seven), L::template Shl16<kGreen>(L::And(q.green[e], seven))),
+                   L::template Shl16<kRed>(q.red[e]));
+    };
+    // Each column pair's fields (lane i: columns 2i and 2i + 1), below 8 again, and their running
+    // sum over the eight pairs: at most 56.
+    const V evenFields = fieldsOf(0);
+    const V pairs = L::And(L::Add16(evenFields, fieldsOf(1)), mask);
+    V sums = L::Add16(pairs, L::template ShlBytes<2>(pairs));
+    sums = L::Add16(sums, L::template ShlBytes<4>(sums));
+    sums = L::Add16(sums, L::template ShlBytes<8>(sums));
+    // Into each step: the row's carry and the steps before it in the register, if any.
+    const V stepTotal = L::And(L::LastLane16(sums), mask);
+    const V carryIn = L::WidenSteps(Half::Load128(carries_[row]));
+    V stepCarry = carryIn;
+    if constexpr (L::kSteps > 1) {
+      stepCarry = L::And(L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal)), mask);
     }
-    // Into each step: the row's carry and the steps before it in the register.
-    const V stepTotal = L::And(L::Add16(total[0], total[1]), mask);
-    const V carryIn = L::WidenSteps(carries_[row]);
-    const V stepCarry = L::And(L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal)), mask);
-    carries_[row] = L::LowStep(L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask));
-    // At most 7 + 49 and 7 + 7 + 49: below 64, masked only as each field is taken out.
-    const V carry[2] = {L::Add16(stepCarry, before[0]),
-                        L::Add16(L::Add16(stepCarry, total[0]), before[1])};
+    const V carryOut = L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask);
+    Half::Store128(carries_[row], L::LowStep(carryOut));
+    // Into an even column, the step's carry and the pairs before it (at most 7 + 49); into an odd
+    // one, its even neighbour's fields too (at most 63): masked only as each field is taken out.
+    const V evenCarry = L::Add16(stepCarry, L::Sub16(sums, pairs));
+    const V carry[2] = {evenCarry, L::Add16(evenCarry, evenFields)};
     V red[2], green[2], blue[2];
     for (int h = 0; h < 2; ++h) {
       red[h] = L::Add16(q.red[h], L::template Shr16<kRed>(carry[h]));
@@ -91,7 +121,9 @@ class Rgb16Writer {
     const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
             b = L::PackUSat16(blue[0], blue[1]);
     const V low = Packing::template Low<L>(g, b), high = Packing::template High<L>(r, g);
-    const V run[2] = {L::UnpackLo8(low, high), L::UnpackHi8(low, high)};
+    // The even columns' words from the low 8 bytes, the odd ones' from the high 8, interleaved.
+    const V even = L::UnpackLo8(low, high), odd = L::UnpackHi8(low, high);
+    const V run[2] = {L::UnpackLo16(even, odd), L::UnpackHi16(even, odd)};
     L::StoreRun(p, run, 2 * frame::kSimdStep);
   }
 
@@ -100,7 +132,10 @@ class Rgb16Writer {
   static constexpr int kBlue = 0, kGreen = 6, kRed = 13;
   static constexpr int16_t kFieldMask = static_cast<int16_t>(7 << kBlue | 7 << kGreen | 7 << kRed);
 
-  typename Half::V carries_[2] = {Half::Zero(), Half::Zero()};
+  // The bytes of a Half register, loaded and stored by the form. Kept as the MMX form's pair of
+  // registers, they were copied with 32-bit moves that the processor cannot forward to the next
+  // step's 64-bit loads: a stall on every step's carry.
+  uint8_t carries_[2][16] = {};
 };
 
 // The low and high byte of each word from the channel bytes, 16 columns at a time. The 16-bit
@@ -177,39 +212,56 @@ struct Yv12ToRgbStep {
   void operator()(L, const Rows& rows, std::ptrdiff_t x) {
     using V = typename L::V;
     const V zero = L::Zero();
-    // 8 x (index - zero) of each chroma sample: 8 blocks.
-    const auto eightTimes = [zero](V bytes, int16_t zeroIndex) {
-      return L::template Shl16<3>(L::Sub16(L::UnpackLo8(bytes, zero), L::Splat16(zeroIndex)));
+    const V u = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), zero);
+    const V v = L::UnpackLo8(L::Load64(rows.v + x / 2, kChromaSpan), zero);
+    // Lane-wise from here to the quotients: part by part where the form has several. Each part
+    // loads its own luma: loaded once for both, the second part's half waits in 32-bit registers
+    // (MMX) and comes back through a store that the processor cannot forward to its 64-bit load.
+    using Parts = LaneParts<L>;
+    using P = typename Parts::Part;
+    using PV = typename P::V;
+    // 8 x (index - zero) of each sample.
+    const auto eightTimes = [](PV index, int16_t zeroIndex) {
+      return P::template Shl16<3>(P::Sub16(index, P::Splat16(zeroIndex)));
     };
-    const V u = eightTimes(L::Load64(rows.u + x / 2, kChromaSpan), kChromaZero);
-    const V v = eightTimes(L::Load64(rows.v + x / 2, kChromaSpan), kChromaZero);
-    const Split<L> chroma[3] = {Split<L>::Of(v, kVrFactor),
-                                Split<L>::Sum(Split<L>::Of(v, -kVgFactor), Split<L>::Of(u, -kUgFactor)),
-                                Split<L>::Of(u, kUbFactor)};  // red, green, blue
-    // Half by half (columns 0..7, then 8..15), both rows: each block's halves for both of its
-    // columns, then every pixel's sums. Fewer values live at once than with whole rows.
-    const V y[2] = {L::Load128(rows.luma[0] + x, kLumaSpan), L::Load128(rows.luma[1] + x, kLumaSpan)};
-    V flippedLow[3];
-    for (int c = 0; c < 3; ++c) flippedLow[c] = Split<L>::Flip(chroma[c].low);
-    Quotients<L> q[2];
-    for (int h = 0; h < 2; ++h) {
-      V high[3], low[3];
-      for (int c = 0; c < 3; ++c) {
-        const V hi = chroma[c].high, lo = flippedLow[c];
-        high[c] = h == 0 ? L::UnpackLo16(hi, hi) : L::UnpackHi16(hi, hi);
-        low[c] = h == 0 ? L::UnpackLo16(lo, lo) : L::UnpackHi16(lo, lo);
-      }
+    Quotients<L> q[2];  // for a writer of whole registers
+    ForEachPart<L>([&](auto part) {
+      constexpr int kPart = decltype(part)::value;
+      const PV u8 = eightTimes(Parts::template Get<kPart>(u), kChromaZero);
+      const PV v8 = eightTimes(Parts::template Get<kPart>(v), kChromaZero);
+      const Split<P> chroma[3] = {Split<P>::Of(v8, kVrFactor),
+                                  Split<P>::Sum(Split<P>::Of(v8, -kVgFactor), Split<P>::Of(u8, -kUgFactor)),
+                                  Split<P>::Of(u8, kUbFactor)};  // red, green, blue
+      PV flippedLow[3];
+      for (int c = 0; c < 3; ++c) flippedLow[c] = Split<P>::Flip(chroma[c].low);
+      // Row by row, the even columns and then the odd ones: lane k of each is a pixel of chroma
+      // sample k, so the chroma halves serve all four as they are.
       for (int r = 0; r < 2; ++r) {
-        const V yBytes = h == 0 ? L::UnpackLo8(y[r], zero) : L::UnpackHi8(y[r], zero);
-        const Split<L> product = Split<L>::Of(
-            L::template Shl16<3>(L::Sub16(yBytes, L::Splat16(kLumaZero))), kYFactor);
-        const LumaTerm<L> luma{product.high, L::Sub16(L::Splat16(32767), product.low)};
-        V* out[3] = {&q[r].red[h], &q[r].green[h], &q[r].blue[h]};
-        for (int c = 0; c < 3; ++c) *out[c] = HighWithLuma(luma, high[c], low[c]);
+        const PV yPart = Parts::template Get<kPart>(L::Load128(rows.luma[r] + x, kLumaSpan));
+        const PV columns[2] = {P::And(yPart, P::Splat16(0x00FF)), P::template Shr16<8>(yPart)};
+        Quotients<P> own;
+        for (int e = 0; e < 2; ++e) {
+          const Split<P> product = Split<P>::Of(eightTimes(columns[e], kLumaZero), kYFactor);
+          const LumaTerm<P> luma{product.high, P::Sub16(P::Splat16(32767), product.low)};
+          PV* out[3] = {&own.red[e], &own.green[e], &own.blue[e]};
+          for (int c = 0; c < 3; ++c) *out[c] = HighWithLuma(luma, chroma[c].high, flippedLow[c]);
+        }
+        if constexpr (Writer::kByParts) {
+          constexpr std::ptrdiff_t kColumn = kPart * frame::kSimdStep / Parts::kCount;
+          writer.template Put<P>(rows.packed[r] + Writer::kBytes * (x + kColumn), r, own);
+        } else {
+          for (int e = 0; e < 2; ++e) {
+            Parts::template Set<kPart>(q[r].red[e], own.red[e]);
+            Parts::template Set<kPart>(q[r].green[e], own.green[e]);
+            Parts::template Set<kPart>(q[r].blue[e], own.blue[e]);
+          }
+        }
       }
-    }
-    for (int r = 0; r < 2; ++r) {
-      writer.template Put<L>(rows.packed[r] + Writer::kBytes * x, r, q[r]);
+    });
+    if constexpr (!Writer::kByParts) {
+      for (int r = 0; r < 2; ++r) {
+        writer.template Put<L>(rows.packed[r] + Writer::kBytes * x, r, q[r]);
+      }
     }
   }
 };
@@ -217,6 +269,31 @@ struct Yv12ToRgbStep {
 template <class Form, class Writer>
 void Yv12ToRgbFix13(const frame::FromYv12Args& a) {
   frame::ForEachEvenWidthStep<Form, Writer::kBytes>(a, Yv12ToRgbStep<Writer>{});
+  Form::Finish();
+}
+
+// Each row pair's writer starts from two entries of the carries and leaves its own there.
+class CarriesAlong {
+ public:
+  explicit CarriesAlong(frame::Rgb16Carry* rows) : rows_(rows) {}
+
+  template <class Step>
+  void Begin(Step& step, int64_t pass) const {
+    step.writer.Take(rows_ + 2 * pass);
+  }
+  template <class Step>
+  void End(const Step& step, int64_t pass) const {
+    step.writer.Give(rows_ + 2 * pass);
+  }
+
+ private:
+  frame::Rgb16Carry* rows_;
+};
+
+template <class Form, class Packing>
+void Yv12ToRgb16Carrying(const frame::FromYv12Args& a, frame::Rgb16Carry* carries) {
+  frame::ForEachEvenWidthStep<Form, 2>(a, Yv12ToRgbStep<Rgb16Writer<Form, Packing>>{},
+                                       CarriesAlong(carries));
   Form::Finish();
 }
 
@@ -242,13 +319,23 @@ template <class L>
 void Yv12ToRgb565(const frame::FromYv12Args& a) {
   Yv12ToRgbFix13<L, Rgb16Writer<L, Rgb565Packing>>(a);
 }
+template <class L>
+void Yv12ToRgb555(const frame::FromYv12Args& a, frame::Rgb16Carry* carries) {
+  Yv12ToRgb16Carrying<L, Rgb555Packing>(a, carries);
+}
+template <class L>
+void Yv12ToRgb565(const frame::FromYv12Args& a, frame::Rgb16Carry* carries) {
+  Yv12ToRgb16Carrying<L, Rgb565Packing>(a, carries);
+}
 
 #define PIMCONV_INSTANTIATE(Form)                                 \
   template void Yv12ToArgb<Form>(const frame::FromYv12Args&);     \
   template void Yv12ToRgba<Form>(const frame::FromYv12Args&);     \
   template void Yv12ToAbgr<Form>(const frame::FromYv12Args&);     \
   template void Yv12ToRgb555<Form>(const frame::FromYv12Args&);   \
-  template void Yv12ToRgb565<Form>(const frame::FromYv12Args&);
+  template void Yv12ToRgb565<Form>(const frame::FromYv12Args&);   \
+  template void Yv12ToRgb555<Form>(const frame::FromYv12Args&, frame::Rgb16Carry*); \
+  template void Yv12ToRgb565<Form>(const frame::FromYv12Args&, frame::Rgb16Carry*);
 PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
 #undef PIMCONV_INSTANTIATE
 
@@ -261,4 +348,13 @@ PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGBA, Yv12ToRgba)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToABGR, Yv12ToAbgr)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGB555, Yv12ToRgb555)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGB565, Yv12ToRgb565)
+
+namespace pimconv::frame {
+void Yv12ToRgb555Carrying(const FromYv12Args& a, Rgb16Carry* carries) {
+  simd::Yv12ToRgb555<simd::NativeVec>(a, carries);
+}
+void Yv12ToRgb565Carrying(const FromYv12Args& a, Rgb16Carry* carries) {
+  simd::Yv12ToRgb565<simd::NativeVec>(a, carries);
+}
+}  // namespace pimconv::frame
 #endif
