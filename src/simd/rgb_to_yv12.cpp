@@ -102,7 +102,7 @@ struct Rgb32Pixels : EightAsFours<Rgb32Pixels<B, G, R>> {
 };
 
 // 24-bit pixels: with a byte shuffle each group of four is shuffled straight into its lanes,
-// otherwise widened to B, G, R, 0 first.
+// otherwise read as 32-bit lanes first (their fourth byte unused).
 struct Rgb24Pixels {
   static constexpr bool kWholeLoads = false;
   static constexpr int kBytes = 3;

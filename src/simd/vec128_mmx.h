@@ -47,6 +47,11 @@ struct MmxVec : OneStepPairs<MmxVec> {
     return {m, m};
   }
   static V Set64x2(uint64_t lo, uint64_t hi) { return {From64(lo), From64(hi)}; }
+  static V Load32(const uint8_t* p, std::ptrdiff_t = 0) {
+    int32_t x;
+    std::memcpy(&x, p, 4);
+    return {_mm_cvtsi32_si64(x), _mm_setzero_si64()};
+  }
   static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return {Load(p), _mm_setzero_si64()}; }
   static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return {Load(p), Load(p + 8)}; }
   static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { Store(p, a.lo); }

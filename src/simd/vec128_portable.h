@@ -104,6 +104,9 @@ struct PortableVec : OneStepPairs<PortableVec> {
   static V Splat64(uint64_t x) { return {{x, x}}; }
   // The low and the high 64-bit lane.
   static V Set64x2(uint64_t lo, uint64_t hi) { return {{lo, hi}}; }
+  static V Load32(const uint8_t* p, std::ptrdiff_t = 0) {
+    return {{uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24, 0}};
+  }
   static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return {{LoadLe64(p), 0}}; }
   static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return {{LoadLe64(p), LoadLe64(p + 8)}}; }
   static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { StoreLe64(p, a.half[0]); }

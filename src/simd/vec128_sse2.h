@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "simd/vec128_pairs.h"
 
@@ -51,6 +52,11 @@ struct Sse2Vec : OneStepPairs<Sse2Vec> {
   static V Splat64(uint64_t x) { return _mm_set1_epi64x(static_cast<long long>(x)); }
   static V Set64x2(uint64_t lo, uint64_t hi) {
     return _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+  }
+  static V Load32(const uint8_t* p, std::ptrdiff_t = 0) {
+    int32_t x;
+    std::memcpy(&x, p, 4);
+    return _mm_cvtsi32_si128(x);
   }
   static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
   static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
