@@ -5,7 +5,7 @@
 //
 // The kernel takes a pixel's blue and red as the two 16-bit halves of a 32-bit lane, so one
 // multiply-add forms 25 B + 66 R, and its green alone in a 32-bit lane. On forms with the byte
-// shuffle the 32-bit layouts take a step of their own instead (ByteWeightsStep), which weights
+// shuffle the 32-bit layouts compute their samples another way (ByteWeightSamples), which weights
 // the pixels' bytes directly. The fourth byte of a 32-bit pixel is never used.
 #include <cstddef>
 
@@ -76,7 +76,7 @@ struct Rgb32Pixels : EightAsFours<Rgb32Pixels<B, G, R>> {
   static constexpr int kBytes = 4;
   static constexpr bool kRedFirst = R < B;
   // Shuffle indices for forms with the byte shuffle: the bytes of pixels 2k and 2k + 1 as B, G,
-  // R, G, the order in which ByteWeightsStep's multiply-adds take them.
+  // R, G, the order in which ByteWeightSamples' multiply-adds take them.
   static constexpr uint64_t ToBgrg(int k) { return Bgrg(2 * k) | Bgrg(2 * k + 1) << 32; }
   static constexpr uint64_t Bgrg(int k) {
     return static_cast<uint64_t>(4 * k + B) | static_cast<uint64_t>(4 * k + G) << 8 |
@@ -151,52 +151,28 @@ struct Rgb16Pixels {
   }
 };
 
-// The samples of one step as the kernels leave them: luma[row][half] (8 columns each, 0..219,
-// 16-bit lanes), u and v per half (4 blocks each, -112..111, 32-bit lanes). Where the loads were
-// whole registers (kZip) each register holds a run of columns across its steps instead of one
-// step's columns per 128 bits, and one permute per stored register puts the columns back in
-// order.
-template <bool kZip, class L, class Rows>
-void StoreSamples(const Rows& rows, std::ptrdiff_t x, const typename L::V (&luma)[2][2],
-                  const typename L::V (&u)[2], const typename L::V (&v)[2]) {
-  using V = typename L::V;
-  // At most 219 before the offset, so the bytes add without carry.
-  for (int r = 0; r < 2; ++r) {
-    V y = L::Add8(L::PackUSat16(luma[r][0], luma[r][1]), L::Splat16(0x1010));
-    if constexpr (kZip) y = L::ZipSteps32(y);
-    L::Store128(rows.luma[r] + x, y, kLumaSpan);
-  }
-  // U0..U7, V0..V7 as signed bytes; adding 128 to each byte gives the samples.
-  const V planar = L::Add8(L::PackSat16(L::PackSat32(u[0], u[1]), L::PackSat32(v[0], v[1])),
-                           L::Splat16(static_cast<int16_t>(0x8080)));
-  if constexpr (kZip) {
-    const V zipped = L::ZipSteps16(planar);
-    L::StoreLowHalf(rows.u + x / 2, zipped);
-    L::StoreHighHalf(rows.v + x / 2, zipped);
-  } else {
-    L::Store64(rows.u + x / 2, planar, kChromaSpan);
-    L::StoreHigh64(rows.v + x / 2, planar, kChromaSpan);
-  }
-}
+// The samples of one step (16 columns of both rows) as the kernels compute them, in two halves
+// of 8 columns so that fewer values are live at once: luma[row][half] (0..219 in 16-bit lanes),
+// u[half] and v[half] (4 blocks each, -112..111 in 32-bit lanes). kWholeLoads: a wide form loads
+// its registers whole (see RgbToYv12Step).
+//
+// The computing part is a type of its own, called once per step, so that the compilers inline it
+// and the stores below alike into every walk.
 
-// One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples, taken as two
-// halves of 8 columns so that fewer values are live at once.
+// From the readers' (B, R) and green lanes.
 template <class Pixels>
-struct RgbToYv12Step {
-  template <class L, class Rows>
-  void operator()(L, const Rows& rows, std::ptrdiff_t x) const {
-    using V = typename L::V;
+struct LaneSamples {
+  static constexpr bool kWholeLoads = Pixels::kWholeLoads;
+  template <class L, class Rows, class V = typename L::V>
+  static void Compute(const Rows& rows, std::ptrdiff_t x, V (&luma)[2][2], V (&u)[2], V (&v)[2]) {
     constexpr std::ptrdiff_t kPackedSpan = Pixels::kBytes * frame::kSimdStep;
     constexpr uint64_t kLumaBR = BlueRed<Pixels::kRedFirst>(25, 66);
     constexpr uint64_t kU = BlueRed<Pixels::kRedFirst>(112, -38), kV = BlueRed<Pixels::kRedFirst>(-18, 112);
-    // Where a wide form's registers are loaded whole, no load fills a register from two places.
-    constexpr bool kZip = L::kSteps > 1 && Pixels::kWholeLoads;
-    V luma[2][2], u[2], v[2];
     for (int h = 0; h < 2; ++h) {
       V brSum[2], greenSum;  // per column, both rows added: (B, R) lanes and green in 16 bits
       for (int r = 0; r < 2; ++r) {
         V br[2], green;
-        if constexpr (kZip) {
+        if constexpr (L::kSteps > 1 && kWholeLoads) {
           Pixels::template LoadWhole8<L>(rows.packed[r] + Pixels::kBytes * (x + 8 * L::kSteps * h), br, green);
         } else {
           const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
@@ -219,12 +195,11 @@ struct RgbToYv12Step {
       v[h] = L::template Sra32<10>(L::Add32(L::MulAdd16(brBlock, L::Splat64(kV)),
                                             L::MulAdd16(greenSum, L::Splat16(kGreenV))));
     }
-    StoreSamples<kZip, L>(rows, x, luma, u, v);
   }
 };
 
-// The same step for 32-bit pixels on forms with the byte shuffle: each pixel's bytes shuffled to
-// B, G, R, G and weighted by byte multiply-adds, one for luma and one for chroma.
+// 32-bit pixels on forms with the byte shuffle: each pixel's bytes shuffled to B, G, R, G and
+// weighted by byte multiply-adds, one for luma and one for chroma.
 //
 // Luma: 25 B + 67 G and 66 R + 62 G (at most 23460 and 32640, so the signed saturation never
 // acts) add up to 25 B + 129 G + 66 R. Chroma takes the differences B - G and R - G: with them
@@ -232,22 +207,20 @@ struct RgbToYv12Step {
 // 112 Rs - 94 Gs - 18 Bs, the same integers, each from one multiply-add of a block's two
 // difference sums (within -1020..1020).
 template <class Pixels>
-struct ByteWeightsStep {
-  template <class L, class Rows>
-  void operator()(L, const Rows& rows, std::ptrdiff_t x) const {
-    using V = typename L::V;
+struct ByteWeightSamples {
+  static constexpr bool kWholeLoads = true;
+  template <class L, class Rows, class V = typename L::V>
+  static void Compute(const Rows& rows, std::ptrdiff_t x, V (&luma)[2][2], V (&u)[2], V (&v)[2]) {
     constexpr uint64_t kLumaWeights = 0x3E42'4319'3E42'4319ull;  // 25, 67, 66, 62 per pixel
     constexpr uint64_t kDifferenceWeights = 0xFF01'FF01'FF01'FF01ull;  // 1, -1, 1, -1
-    // Whole-register loads on a wide form, as in RgbToYv12Step.
-    constexpr bool kZip = L::kSteps > 1;
-    constexpr std::ptrdiff_t kGap = kZip ? 16 * L::kSteps : 16;
-    constexpr std::ptrdiff_t kSpan = kZip ? 16 : 4 * frame::kSimdStep;
+    constexpr bool kWide = L::kSteps > 1;
+    constexpr std::ptrdiff_t kGap = kWide ? 16 * L::kSteps : 16;
+    constexpr std::ptrdiff_t kSpan = kWide ? 16 : 4 * frame::kSimdStep;
     const V toBgrg = L::Splat128(Pixels::ToBgrg(0), Pixels::ToBgrg(1));
-    V luma[2][2], u[2], v[2];
     for (int h = 0; h < 2; ++h) {
       V differenceSum[2];  // per column, both rows added: (B - G, R - G) lanes
       for (int r = 0; r < 2; ++r) {
-        const uint8_t* p = rows.packed[r] + 4 * (x + 8 * (kZip ? L::kSteps : 1) * h);
+        const uint8_t* p = rows.packed[r] + 4 * (x + 8 * L::kSteps * h);
         V lumaPairs[2];
         for (int i = 0; i < 2; ++i) {
           const V bgrg = L::ShuffleBytes(L::Load128(p + kGap * i, kSpan), toBgrg);
@@ -263,36 +236,68 @@ struct ByteWeightsStep {
       u[h] = L::template Sra32<10>(L::MulAdd16(block, L::Splat64(Pairs16(112, -38))));
       v[h] = L::template Sra32<10>(L::MulAdd16(block, L::Splat64(Pairs16(-18, 112))));
     }
-    StoreSamples<kZip, L>(rows, x, luma, u, v);
   }
 };
 
-// The step the 32-bit layouts take on form L.
+// The 32-bit layouts: byte weights where the form has the byte shuffle, the lanes otherwise.
 template <class Pixels>
-struct Rgb32Step {
+struct Rgb32Samples {
+  static constexpr bool kWholeLoads = true;
+  template <class L, class Rows, class V = typename L::V>
+  static void Compute(const Rows& rows, std::ptrdiff_t x, V (&luma)[2][2], V (&u)[2], V (&v)[2]) {
+    if constexpr (L::kByteShuffle) ByteWeightSamples<Pixels>::template Compute<L>(rows, x, luma, u, v);
+    else LaneSamples<Pixels>::template Compute<L>(rows, x, luma, u, v);
+  }
+};
+
+// One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples.
+template <class Samples>
+struct RgbToYv12Step {
   template <class L, class Rows>
-  void operator()(L lanes, const Rows& rows, std::ptrdiff_t x) const {
-    if constexpr (L::kByteShuffle) ByteWeightsStep<Pixels>{}(lanes, rows, x);
-    else RgbToYv12Step<Pixels>{}(lanes, rows, x);
+  void operator()(L, const Rows& rows, std::ptrdiff_t x) const {
+    using V = typename L::V;
+    // Where a wide form's registers are loaded whole, each holds a run of columns across its
+    // steps instead of one step's columns per 128 bits: no load fills a register from two
+    // places, and one permute per stored register puts the columns back in order.
+    constexpr bool kZip = L::kSteps > 1 && Samples::kWholeLoads;
+    V luma[2][2], u[2], v[2];
+    Samples::template Compute<L>(rows, x, luma, u, v);
+    // At most 219 before the offset, so the bytes add without carry.
+    for (int r = 0; r < 2; ++r) {
+      V y = L::Add8(L::PackUSat16(luma[r][0], luma[r][1]), L::Splat16(0x1010));
+      if constexpr (kZip) y = L::ZipSteps32(y);
+      L::Store128(rows.luma[r] + x, y, kLumaSpan);
+    }
+    // U0..U7, V0..V7 as signed bytes; adding 128 to each byte gives the samples.
+    const V planar = L::Add8(L::PackSat16(L::PackSat32(u[0], u[1]), L::PackSat32(v[0], v[1])),
+                             L::Splat16(static_cast<int16_t>(0x8080)));
+    if constexpr (kZip) {
+      const V zipped = L::ZipSteps16(planar);
+      L::StoreLowHalf(rows.u + x / 2, zipped);
+      L::StoreHighHalf(rows.v + x / 2, zipped);
+    } else {
+      L::Store64(rows.u + x / 2, planar, kChromaSpan);
+      L::StoreHigh64(rows.v + x / 2, planar, kChromaSpan);
+    }
   }
 };
 
 // Over the width rounded up to 16 (the SIMD converters) or the even width (the others).
-template <class Form, class Pixels, class Step = RgbToYv12Step<Pixels>>
+template <class Form, class Pixels, class Samples = LaneSamples<Pixels>>
 void PaddedRgbToYv12(const frame::ToYv12Args& a) {
-  frame::ForEachSimdStep<Form>(a, Step{});
+  frame::ForEachSimdStep<Form>(a, RgbToYv12Step<Samples>{});
   Form::Finish();
 }
-template <class Form, class Pixels, class Step = RgbToYv12Step<Pixels>>
+template <class Form, class Pixels, class Samples = LaneSamples<Pixels>>
 void EvenRgbToYv12(const frame::ToYv12Args& a) {
-  frame::ForEachEvenWidthStep<Form, Pixels::kBytes>(a, Step{});
+  frame::ForEachEvenWidthStep<Form, Pixels::kBytes>(a, RgbToYv12Step<Samples>{});
   Form::Finish();
 }
 template <class Form, int B, int G, int R>
 void Rgb32LayoutToYv12(const frame::ToYv12Args& a) {
   using Pixels = Rgb32Pixels<B, G, R>;
-  if constexpr (B == 0 && G == 1 && R == 2) PaddedRgbToYv12<Form, Pixels, Rgb32Step<Pixels>>(a);
-  else EvenRgbToYv12<Form, Pixels, Rgb32Step<Pixels>>(a);
+  if constexpr (B == 0 && G == 1 && R == 2) PaddedRgbToYv12<Form, Pixels, Rgb32Samples<Pixels>>(a);
+  else EvenRgbToYv12<Form, Pixels, Rgb32Samples<Pixels>>(a);
 }
 
 }  // namespace
