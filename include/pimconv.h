@@ -239,9 +239,8 @@ PIMCONV_CHECKED_API pimconv_status PIMCONV_CALL pimconv_frame_layout(pimconv_fra
  * packed format to YV12 and YV12 to every packed format. Both frames have the same width and
  * height (else PIMCONV_ERR_SIZE); any other pair gives PIMCONV_ERR_UNSUPPORTED. Checks run in the
  * order: each frame's arguments, sizes, strides and buffers (source first), then the pair.
- * RGB555 and RGB565 outputs carry an error term along each row, so at an odd width each row is
- * converted whole in scratch of a fixed size: YV12 to those two at an odd width above 8191
- * gives PIMCONV_ERR_UNSUPPORTED. */
+ * Every size in range is served; RGB555 and RGB565 outputs carry their error term along each
+ * whole row, to the last column of an odd width too. */
 PIMCONV_CHECKED_API pimconv_status PIMCONV_CALL pimconv_convert(const pimconv_frame* src,
                                                                 const pimconv_frame* dst);
 

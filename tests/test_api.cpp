@@ -264,27 +264,25 @@ TEST_P(ConvertPair, MatchesTheConverterOnEdgeRepeatedCopiesAndTouchesOnlyTheFram
 
 INSTANTIATE_TEST_SUITE_P(Api, ConvertPair, ::testing::ValuesIn(AllPairs()), ParamName());
 
-// A 16-bit output row of an odd width is converted whole in scratch, so its last column carries
-// what the whole row drops: the widest row the scratch takes, and one wider is refused.
-TEST(ConvertCarry, WidestOddRowsOfTheSixteenBitOutputs) {
+// A 16-bit output row of an odd width takes its last column through scratch with the carries of
+// the rest of the row: rows of any width, with one chroma stride or two.
+TEST(ConvertCarry, WideOddRowsOfTheSixteenBitOutputs) {
   TestRng rng(11);
+  const Size kSizes[] = {{8191, 3}, {8193, 1}, {8193, 5}, {16385, 3}, {16383, 2}};
   for (const pimconv_format f : {PIMCONV_FORMAT_RGB555, PIMCONV_FORMAT_RGB565}) {
     Pair pair{"wide", PIMCONV_FORMAT_YV12, f};
     pair.from = f == PIMCONV_FORMAT_RGB555 ? CovYV12ToRGB555 : CovYV12ToRGB565;
-    GuardedFrame src(PIMCONV_FORMAT_YV12, 8191, 3, false, rng);
-    GuardedFrame dst(f, 8191, 3, true, rng);
-    src.Settle();
-    dst.Settle();
-    ExpectLegacy(pair, src, dst);
-    ASSERT_EQ(pimconv_convert(src.ptr(), dst.ptr()), PIMCONV_OK);
-    EXPECT_TRUE(dst.Matches());
-
-    GuardedFrame wideSrc(PIMCONV_FORMAT_YV12, 8193, 1, false, rng);
-    GuardedFrame wideDst(f, 8193, 1, false, rng);
-    wideSrc.Settle();
-    wideDst.Settle();
-    EXPECT_EQ(pimconv_convert(wideSrc.ptr(), wideDst.ptr()), PIMCONV_ERR_UNSUPPORTED);
-    EXPECT_TRUE(wideDst.Matches());
+    for (const Size& size : kSizes) {
+      const bool sharedChroma = size.h % 4 == 1;
+      GuardedFrame src(PIMCONV_FORMAT_YV12, size.w, size.h, false, rng, sharedChroma);
+      GuardedFrame dst(f, size.w, size.h, size.h % 2 == 1, rng);
+      src.Settle();
+      dst.Settle();
+      ExpectLegacy(pair, src, dst);
+      ASSERT_EQ(pimconv_convert(src.ptr(), dst.ptr()), PIMCONV_OK);
+      EXPECT_TRUE(src.Matches());
+      EXPECT_TRUE(dst.Matches()) << size.w << "x" << size.h;
+    }
   }
 }
 

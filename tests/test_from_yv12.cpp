@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/converters.h"
+#include "frame/row_carry.h"
 #include "pimconv.h"
 #include "plain_cases.h"
 #include "simd/yuv.h"
@@ -248,6 +249,85 @@ TEST(FromYv12EveryTriple, EveryFormGivesTheModelsBytes) {
       kernels[i]({out.data(), static_cast<int32_t>(stride), luma.data(), u.data(), v.data(), kWidth, kWidth / 2, kWidth,
                   kHeight, 0});
       EXPECT_TRUE(out == expected) << d.name << " " << name;
+    }
+  }
+}
+
+
+// ---- Rows in pieces: each row's carry handed from one call to the next ----
+
+using CarryingKernel = void (*)(const frame::FromYv12Args&, frame::Rgb16Carry*);
+
+struct CarryingForm {
+  std::string name;
+  CarryingKernel rgb555, rgb565;
+};
+
+// The entry the checked interface calls, then every lane form's.
+std::vector<CarryingForm> CarryingForms() {
+  std::vector<CarryingForm> forms = {
+      {"exported", frame::Yv12ToRgb555Carrying, frame::Yv12ToRgb565Carrying}};
+#define PIMCONV_FORM(F) \
+  forms.push_back({#F, &simd::Yv12ToRgb555<simd::F>, &simd::Yv12ToRgb565<simd::F>});
+  PIMCONV_TEST_FORMS(PIMCONV_FORM)
+#undef PIMCONV_FORM
+  return forms;
+}
+
+// A row pair of width w converted whole, and cut at every even column s into [0, s) and [s, w):
+// the pieces give the export's bytes (the second piece starting from the carries the first hands
+// back, the first touching nothing past s) and both leave each row's carry after column w as the
+// model has it.
+TEST(FromYv12CarriedPieces, EverySplitGivesTheWholeRow) {
+  TestRng rng(5);
+  const int32_t kWidths[] = {2, 4, 14, 16, 18, 30, 32, 34, 46, 48, 50, 64, 66, 98};
+  for (const CarryingForm& form : CarryingForms()) {
+    if (!FormRunsHere(form.name)) continue;
+    for (const Destination* d : {&kRgb555, &kRgb565}) {
+      const CarryingKernel kernel = d == &kRgb555 ? form.rgb555 : form.rgb565;
+      for (const int32_t w : kWidths) {
+        SCOPED_TRACE(::testing::Message() << form.name << " " << d->name << " width " << w);
+        std::vector<uint8_t> luma(2 * w), u(w / 2), v(w / 2);
+        for (auto* plane : {&luma, &u, &v}) {
+          for (uint8_t& b : *plane) b = static_cast<uint8_t>(RandomInt(rng, 0, 255));
+        }
+        const size_t rowBytes = 2 * static_cast<size_t>(w);
+        const auto convert = [&](uint8_t* out, int32_t x, int32_t n, frame::Rgb16Carry* carries) {
+          kernel({out + 2 * x, w * 2, luma.data() + x, u.data() + x / 2, v.data() + x / 2, w, 0, n,
+                  2, 0},
+                 carries);
+        };
+        std::vector<uint8_t> expected(2 * rowBytes);
+        d->convert(expected.data(), w * 2, luma.data(), u.data(), v.data(), w, 0, w, 2, 0);
+        frame::Rgb16Carry modelCarries[2];
+        for (int r = 0; r < 2; ++r) {
+          Carry carry;
+          for (int32_t col = 0; col < w; ++col) {
+            uint8_t pixel[2];
+            ModelPixel(*d, ModelSums(luma[r * w + col], u[col / 2], v[col / 2]), carry, pixel);
+          }
+          modelCarries[r] = {static_cast<uint8_t>(carry.r), static_cast<uint8_t>(carry.g),
+                             static_cast<uint8_t>(carry.b)};
+        }
+        for (int32_t split = 0; split <= w; split += 2) {
+          std::vector<uint8_t> out(2 * rowBytes, 0xA5);
+          frame::Rgb16Carry carries[2] = {};
+          convert(out.data(), 0, split, carries);
+          for (int r = 0; r < 2; ++r) {
+            ASSERT_TRUE(std::all_of(out.begin() + r * rowBytes + 2 * split,
+                                    out.begin() + (r + 1) * rowBytes,
+                                    [](uint8_t b) { return b == 0xA5; }))
+                << "first piece past column " << split;
+          }
+          convert(out.data(), split, w - split, carries);
+          ASSERT_TRUE(out == expected) << "split at " << split;
+          for (int r = 0; r < 2; ++r) {
+            EXPECT_EQ(carries[r].red, modelCarries[r].red) << "split at " << split << " row " << r;
+            EXPECT_EQ(carries[r].green, modelCarries[r].green) << "split at " << split << " row " << r;
+            EXPECT_EQ(carries[r].blue, modelCarries[r].blue) << "split at " << split << " row " << r;
+          }
+        }
+      }
     }
   }
 }

@@ -11,8 +11,8 @@
 //     one step, filled with the frame's pixels and their last column repeated, and only the
 //     frame's own bytes are copied back.
 // Every converter works column block by column block, except that the 16-bit outputs carry an
-// error term along each row: at odd widths their rows are converted whole in a scratch row, so
-// the last column gets the carry of the whole row.
+// error term along each row: at odd widths their bulk hands each row's carry on to the edge
+// columns' scratch block, so the last column gets the carry of the whole row.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,7 @@
 
 #include "api/frame_check.h"
 #include "frame/converters.h"
+#include "frame/row_carry.h"
 #include "pimconv.h"
 
 namespace pimconv::api {
@@ -28,6 +29,7 @@ namespace {
 
 using ToYv12Fn = PimConvToYv12Fn;
 using FromYv12Fn = PimConvFromYv12Fn;
+using CarryingFn = void (*)(const frame::FromYv12Args&, frame::Rgb16Carry*);
 
 // Columns the converters round the width up to.
 constexpr int32_t kPlainStep = 2, kSimdStep = 16;
@@ -38,19 +40,23 @@ struct Yv12Route {
   ToYv12Fn to;
   FromYv12Fn from;
   int32_t step;
-  bool carries;  // from YV12, the output carries along each row
+  // From YV12 with each row's carry handed in and back (the outputs that carry along each row),
+  // else null.
+  CarryingFn carrying;
 };
 
 constexpr Yv12Route kYv12Routes[] = {
-    {PIMCONV_FORMAT_RGB555, CovRGB555ToYV12, CovYV12ToRGB555, kPlainStep, true},
-    {PIMCONV_FORMAT_RGB565, CovRGB565ToYV12, CovYV12ToRGB565, kPlainStep, true},
-    {PIMCONV_FORMAT_BGR24, CovRGB24ToYV12, CovYV12ToRGB24, kSimdStep, false},
-    {PIMCONV_FORMAT_BGRX, CovRGB32ToYV12, CovYV12ToRGB32, kSimdStep, false},
-    {PIMCONV_FORMAT_XRGB, CovARGBToYV12, CovYV12ToARGB, kPlainStep, false},
-    {PIMCONV_FORMAT_RGBX, CovRGBAToYV12, CovYV12ToRGBA, kPlainStep, false},
-    {PIMCONV_FORMAT_XBGR, CovABGRToYV12, CovYV12ToABGR, kPlainStep, false},
-    {PIMCONV_FORMAT_YUY2, CovYUY2ToYV12, CovYV12ToYUY2, kSimdStep, false},
-    {PIMCONV_FORMAT_UYVY, CovUYVYToYV12, CovYV12ToUYVY, kSimdStep, false},
+    {PIMCONV_FORMAT_RGB555, CovRGB555ToYV12, CovYV12ToRGB555, kPlainStep,
+     frame::Yv12ToRgb555Carrying},
+    {PIMCONV_FORMAT_RGB565, CovRGB565ToYV12, CovYV12ToRGB565, kPlainStep,
+     frame::Yv12ToRgb565Carrying},
+    {PIMCONV_FORMAT_BGR24, CovRGB24ToYV12, CovYV12ToRGB24, kSimdStep, nullptr},
+    {PIMCONV_FORMAT_BGRX, CovRGB32ToYV12, CovYV12ToRGB32, kSimdStep, nullptr},
+    {PIMCONV_FORMAT_XRGB, CovARGBToYV12, CovYV12ToARGB, kPlainStep, nullptr},
+    {PIMCONV_FORMAT_RGBX, CovRGBAToYV12, CovYV12ToRGBA, kPlainStep, nullptr},
+    {PIMCONV_FORMAT_XBGR, CovABGRToYV12, CovYV12ToABGR, kPlainStep, nullptr},
+    {PIMCONV_FORMAT_YUY2, CovYUY2ToYV12, CovYV12ToYUY2, kSimdStep, nullptr},
+    {PIMCONV_FORMAT_UYVY, CovUYVYToYV12, CovYV12ToUYVY, kSimdStep, nullptr},
 };
 
 const Yv12Route* Yv12RouteOf(pimconv_format packed) {
@@ -59,11 +65,6 @@ const Yv12Route* Yv12RouteOf(pimconv_format packed) {
   }
   return nullptr;
 }
-
-// Scratch of the 16-bit outputs at odd widths: a row pair's luma and packed output, with the
-// column the converter adds.
-constexpr size_t kCarryScratchBytes = 49152;
-constexpr int64_t kCarryRowLimit = kCarryScratchBytes / 6 - 1;
 
 // One side of a YV12 conversion: the packed frame and the planes, rows in frame order.
 struct Yv12Job {
@@ -77,12 +78,16 @@ struct Yv12Job {
   int32_t planeStride[3];
 
   // Calls the converter in the job's direction; `packedStep` and the strides as the converter
-  // takes them.
+  // takes them. With `carries` (one per row of the call) the rows start from and hand back
+  // their carries.
   void Call(uint8_t* p, std::ptrdiff_t packedStep, uint8_t* y, uint8_t* u, uint8_t* v,
-            int32_t yStride, int32_t uvStride, int32_t w, int32_t h) const {
+            int32_t yStride, int32_t uvStride, int32_t w, int32_t h,
+            frame::Rgb16Carry* carries) const {
     const int32_t step = static_cast<int32_t>(packedStep);
     if (toYv12) {
       route->to(p, step, y, u, v, yStride, uvStride, w, h, 0);
+    } else if (carries != nullptr) {
+      route->carrying({p, step, y, u, v, yStride, uvStride, w, h, 0}, carries);
     } else {
       route->from(p, step, y, u, v, yStride, uvStride, w, h, 0);
     }
@@ -117,15 +122,16 @@ constexpr int kTailPairs = 8;
 // Frame row `r` of a run of row pairs, the last row standing for the extra row of an odd height.
 int64_t FrameRow(const Yv12Job& job, int64_t r) { return std::min<int64_t>(r, job.height - 1); }
 
-// The columns from `x` on (fewer than one step) of up to kTailPairs row pairs from frame row
-// `top`, in a scratch block one step wide.
-void ConvertTail(const Yv12Job& job, int64_t x, int64_t top) {
+// The columns from `x` on (fewer than `step`, a multiple of the converter's step up to kSimdStep)
+// of up to kTailPairs row pairs from frame row `top`, in a scratch block `step` columns wide;
+// `carries` as in Yv12Job::Call, a row's carry into x.
+void ConvertTail(const Yv12Job& job, int64_t x, int64_t top, int32_t step,
+                 frame::Rgb16Carry* carries) {
   struct Block {
     uint8_t packed[2 * kTailPairs][kSimdStep * 4];
     uint8_t luma[2 * kTailPairs][kSimdStep];
     uint8_t u[kTailPairs][kSimdStep / 2], v[kTailPairs][kSimdStep / 2];
   } s;
-  const int32_t step = job.route->step;
   const int64_t pairs = std::min<int64_t>(kTailPairs, (job.height - top + 1) / 2);
   const int64_t rows = std::min<int64_t>(2 * pairs, job.height - top);  // frame rows in the block
   const int64_t lumaCount = job.width - x;
@@ -148,7 +154,7 @@ void ConvertTail(const Yv12Job& job, int64_t x, int64_t top) {
     }
   }
   job.Call(s.packed[0], sizeof s.packed[0], s.luma[0], s.u[0], s.v[0], sizeof s.luma[0],
-           sizeof s.u[0], step, static_cast<int32_t>(2 * pairs));
+           sizeof s.u[0], step, static_cast<int32_t>(2 * pairs), carries);
   for (int64_t r = 0; r < rows; ++r) {
     if (job.toYv12) {
       std::memcpy(job.plane[0].Row(top + r) + x, s.luma[r], static_cast<size_t>(lumaCount));
@@ -165,65 +171,52 @@ void ConvertTail(const Yv12Job& job, int64_t x, int64_t top) {
   }
 }
 
-// The 16-bit outputs at an odd width: each row pair whole, its last column repeated, converted in
-// scratch rows, so the last column gets its row's own carry. An odd height's last row is a pair
-// whose rows coincide.
-void ConvertCarryingRows(const Yv12Job& job, int64_t top) {
-  uint8_t scratch[kCarryScratchBytes];
-  const int64_t columns = job.width + 1;
-  const bool single = top + 1 == job.height;
-  uint8_t* luma = scratch;
-  uint8_t* packed = scratch + 2 * columns;
-  const int32_t lumaStride = single ? 0 : static_cast<int32_t>(columns);
-  const int32_t packedStride = single ? 0 : static_cast<int32_t>(2 * columns);
-  for (int r = 0; r < (single ? 1 : 2); ++r) {
-    CopyRepeating(luma + r * columns, job.plane[0].Row(top + r), job.width, columns, 1);
-  }
-  job.Call(packed, packedStride, luma, job.plane[1].Row(top / 2), job.plane[2].Row(top / 2),
-           lumaStride, 0, job.width, 2);
-  for (int r = 0; r < (single ? 1 : 2); ++r) {
-    std::memcpy(job.packed.Row(top + r), packed + r * packedStride,
-                static_cast<size_t>(job.packedRowBytes));
-  }
-}
-
 // Frame rows [top, top + rows) over the first `width` columns, a multiple of the converter's step,
 // straight on the frame's memory. An odd last row is a pair whose rows coincide (strides 0).
-void ConvertBulk(const Yv12Job& job, int64_t top, int64_t rows, int32_t width) {
+// `carries`, if given, holds one entry per row from `top` (an odd last row's pair takes two).
+void ConvertBulk(const Yv12Job& job, int64_t top, int64_t rows, int32_t width,
+                 frame::Rgb16Carry* carries) {
+  const auto carriesAt = [carries, top](int64_t r) {
+    return carries == nullptr ? nullptr : carries + (r - top);
+  };
   const int64_t pairRows = rows / 2 * 2;
   if (pairRows > 0 && job.planeStride[1] == job.planeStride[2]) {
     job.Call(job.packed.Row(top), job.packed.step, job.plane[0].Row(top),
              job.plane[1].Row(top / 2), job.plane[2].Row(top / 2), job.planeStride[0],
-             job.planeStride[1], width, static_cast<int32_t>(pairRows));
+             job.planeStride[1], width, static_cast<int32_t>(pairRows), carries);
   } else {
     // The converters take one chroma stride for both planes: else pair by pair.
     for (int64_t r = top; r < top + pairRows; r += 2) {
       job.Call(job.packed.Row(r), job.packed.step, job.plane[0].Row(r), job.plane[1].Row(r / 2),
-               job.plane[2].Row(r / 2), job.planeStride[0], 0, width, 2);
+               job.plane[2].Row(r / 2), job.planeStride[0], 0, width, 2, carriesAt(r));
     }
   }
   if (pairRows < rows) {
     const int64_t last = top + pairRows;
     job.Call(job.packed.Row(last), 0, job.plane[0].Row(last), job.plane[1].Row(last / 2),
-             job.plane[2].Row(last / 2), 0, 0, width, 2);
+             job.plane[2].Row(last / 2), 0, 0, width, 2, carriesAt(last));
   }
 }
 
 void ConvertYv12(const Yv12Job& job) {
   const int32_t w = job.width, h = job.height;
-  if (job.route->carries && !job.toYv12 && w % 2 != 0) {
-    for (int64_t top = 0; top < h; top += 2) ConvertCarryingRows(job, top);
+  if (w % job.route->step == 0) {
+    ConvertBulk(job, 0, h, w, nullptr);
     return;
   }
-  const int32_t bulkWidth = w / job.route->step * job.route->step;
-  if (bulkWidth == w) {
-    ConvertBulk(job, 0, h, w);
-    return;
-  }
-  // Band by band, so that the edge columns are converted while the band's rows are in cache.
+  // Band by band, so that the edge columns are converted while the band's rows are in cache. An
+  // output that carries along each row hands the bulk's carries on to the edge columns, which
+  // then take a whole 16-column step: the bulk, whole steps, needs no scratch of its own.
+  const bool carrying = !job.toYv12 && job.route->carrying != nullptr;
+  const int32_t step = carrying ? kSimdStep : job.route->step;
+  const int32_t bulkWidth = w / step * step;
   for (int64_t top = 0; top < h; top += 2 * kTailPairs) {
-    if (bulkWidth > 0) ConvertBulk(job, top, std::min<int64_t>(2 * kTailPairs, h - top), bulkWidth);
-    ConvertTail(job, bulkWidth, top);
+    frame::Rgb16Carry bandCarries[2 * kTailPairs] = {};
+    frame::Rgb16Carry* carries = carrying ? bandCarries : nullptr;
+    if (bulkWidth > 0) {
+      ConvertBulk(job, top, std::min<int64_t>(2 * kTailPairs, h - top), bulkWidth, carries);
+    }
+    ConvertTail(job, bulkWidth, top, step, carries);
   }
 }
 
@@ -283,10 +276,6 @@ extern "C" pimconv_status PIMCONV_CALL pimconv_convert(const pimconv_frame* src,
   const pimconv_frame& packed = toYv12 ? *src : *dst;
   const Yv12Route* route = toYv12 || fromYv12 ? Yv12RouteOf(packed.format) : nullptr;
   if (route == nullptr) return PIMCONV_ERR_UNSUPPORTED;
-  // A 16-bit output row at an odd width is converted whole in scratch of a fixed size.
-  if (fromYv12 && route->carries && packed.width % 2 != 0 && packed.width > kCarryRowLimit) {
-    return PIMCONV_ERR_UNSUPPORTED;
-  }
   ConvertYv12(JobOf(*route, packed, toYv12 ? *dst : *src, toYv12));
   return PIMCONV_OK;
 }

@@ -6,6 +6,7 @@
 
 #include "convert/color_tables.h"
 #include "frame/frame_exports.h"
+#include "frame/row_carry.h"
 #include "frame/walk.h"
 #include "frame/words.h"
 #include "pimconv.h"
@@ -94,6 +95,8 @@ void FillQuotients(const uint8_t* __restrict luma, const ChromaRun& __restrict c
 template <int R, int G, int B, int X>
 class Rgb32Writer {
  public:
+  static constexpr bool kCarries = false;
+
   explicit Rgb32Writer(uint8_t* row) : next_(row) {}
 
   void Put(const Quotients& q, int32_t n) {
@@ -141,7 +144,17 @@ class Rgb32Writer {
 template <class Packing>
 class CarryingRgb16Writer {
  public:
+  static constexpr bool kCarries = true;
+
   explicit CarryingRgb16Writer(uint8_t* row) : next_(row) {}
+
+  void Take(frame::Rgb16Carry c) {
+    carries_ = uint32_t{c.red} << kRed | uint32_t{c.green} << kGreen | uint32_t{c.blue} << kBlue;
+  }
+  frame::Rgb16Carry Give() const {
+    return {static_cast<uint8_t>(carries_ >> kRed & 7), static_cast<uint8_t>(carries_ >> kGreen & 7),
+            static_cast<uint8_t>(carries_ >> kBlue & 7)};
+  }
 
   void Put(const Quotients& q, int32_t n) {
     uint16_t carries[kRunPixels];
@@ -200,12 +213,20 @@ struct Rgb565Packing {
   }
 };
 
-// The chroma parts are formed once per run and shared by both rows of the pair.
+// The chroma parts are formed once per run and shared by both rows of the pair. Writers that
+// carry along the row start each row from its entry of `carries`, when given, and leave the
+// row's carry there.
 template <class Writer>
-void Yv12ToRgb(const frame::FromYv12Args& a) {
+void Yv12ToRgb(const frame::FromYv12Args& a, frame::Rgb16Carry* carries = nullptr) {
   const int32_t columns = frame::PlainColumns(a.width);
-  frame::ForEachRowPair(a, columns, [columns](const auto& rows) {
+  frame::ForEachRowPair(a, columns, [columns, carries](const auto& rows) mutable {
     Writer top(rows.packed[0]), bottom(rows.packed[1]);
+    if constexpr (Writer::kCarries) {
+      if (carries != nullptr) {
+        top.Take(carries[0]);
+        bottom.Take(carries[1]);
+      }
+    }
     ChromaRun chroma;
     Quotients q;
     // x is 64-bit: a last run that ends at an even width near INT32_MAX would carry a 32-bit
@@ -217,6 +238,13 @@ void Yv12ToRgb(const frame::FromYv12Args& a) {
       top.Put(q, n);
       FillQuotients(rows.luma[1] + x, chroma, q, n);
       bottom.Put(q, n);
+    }
+    if constexpr (Writer::kCarries) {
+      if (carries != nullptr) {
+        carries[0] = top.Give();
+        carries[1] = bottom.Give();
+        carries += 2;
+      }
     }
   });
 }
@@ -237,3 +265,12 @@ PIMCONV_DEFINE_FROM_YV12(CovYV12ToRGBA, pimconv::Yv12ToRgb<pimconv::RgbaWriter>)
 PIMCONV_DEFINE_FROM_YV12(CovYV12ToABGR, pimconv::Yv12ToRgb<pimconv::AbgrWriter>)
 PIMCONV_DEFINE_FROM_YV12(CovYV12ToRGB555, pimconv::Yv12ToRgb<pimconv::Rgb555Writer>)
 PIMCONV_DEFINE_FROM_YV12(CovYV12ToRGB565, pimconv::Yv12ToRgb<pimconv::Rgb565Writer>)
+
+namespace pimconv::frame {
+void Yv12ToRgb555Carrying(const FromYv12Args& a, Rgb16Carry* carries) {
+  Yv12ToRgb<Rgb555Writer>(a, carries);
+}
+void Yv12ToRgb565Carrying(const FromYv12Args& a, Rgb16Carry* carries) {
+  Yv12ToRgb<Rgb565Writer>(a, carries);
+}
+}  // namespace pimconv::frame

@@ -142,14 +142,22 @@ void ForEachSimdRowStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
   });
 }
 
+// The planes' values of video black (luma 16, chroma 128): every channel's sum is zero there.
+inline constexpr uint8_t kBlackLuma = 16, kBlackChroma = 128;
+
 // One step on scratch copies of the n (< 16, even) columns from x of a row pair: the read side's
-// bytes copied in, the step run at column 0, the written side's n columns copied out.
+// bytes copied in, the step run at column 0, the written side's n columns copied out. Planes are
+// padded with black, so a step that sums its pixels' values along the row adds nothing for the
+// padding and leaves the row's sum after its n columns.
 template <class H, int kPackedBytes, class PackedByte, class PlaneByte, class Fn>
 void LastColumnsStep(const RowPair<PackedByte, PlaneByte>& rows, std::ptrdiff_t x, std::ptrdiff_t n,
                      Fn& fn) {
   constexpr bool kToPlanes = std::is_const_v<PackedByte>;
-  uint8_t packed[2][kSimdStep * kPackedBytes] = {}, luma[2][kSimdStep] = {};
-  uint8_t u[kSimdStep / 2] = {}, v[kSimdStep / 2] = {};
+  uint8_t packed[2][kSimdStep * kPackedBytes] = {}, luma[2][kSimdStep];
+  uint8_t u[kSimdStep / 2], v[kSimdStep / 2];
+  std::memset(luma, kBlackLuma, sizeof luma);
+  std::memset(u, kBlackChroma, sizeof u);
+  std::memset(v, kBlackChroma, sizeof v);
   const RowPair<PackedByte, PlaneByte> scratch{{packed[0], packed[1]}, {luma[0], luma[1]}, u, v};
   const std::size_t packedBytes = static_cast<std::size_t>(n) * kPackedBytes;
   const std::size_t lumaBytes = static_cast<std::size_t>(n), chromaBytes = lumaBytes / 2;
@@ -172,22 +180,36 @@ void LastColumnsStep(const RowPair<PackedByte, PlaneByte>& rows, std::ptrdiff_t 
   }
 }
 
+// What a step keeps along its two rows starts afresh on every row pair: the walk's default.
+struct FreshRowPairs {
+  template <class Step>
+  void Begin(Step&, int64_t /*pass*/) const {}
+  template <class Step>
+  void End(const Step&, int64_t /*pass*/) const {}
+};
+
 // The walk of the lane kernels over the even width (the converters that round the width up to 2,
 // not 16): whole 16-column steps in place, then the last 2..14 columns as one step of the 128-bit
 // half on copies of the frame's bytes in a scratch row pair, of which only the frame's columns
 // are copied back. The step reads and writes nothing outside the frame's area, and no other
 // kernel is needed for the last columns. kPackedBytes is the packed side's pixel size.
-template <class L, int kPackedBytes, class PackedByte, class PlaneByte, class Fn>
-void ForEachEvenWidthStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
+// Each row pair gets a fresh copy of fn, so a step may keep state along its two rows; `pairs`
+// may set that state up before pass j (Begin(step, j)) and take it back after it (End).
+template <class L, int kPackedBytes, class PackedByte, class PlaneByte, class Fn,
+          class RowPairs = FreshRowPairs>
+void ForEachEvenWidthStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn,
+                          RowPairs pairs = {}) {
   const int32_t columns = PlainColumns(a.width);
   const int32_t whole = columns / kSimdStep * kSimdStep;
-  ForEachRowPair(a, columns, [&fn, columns, whole](const RowPair<PackedByte, PlaneByte>& rows) {
-    // A fresh copy of the step for each row pair: a step may keep state along its two rows.
+  ForEachRowPair(a, columns, [&fn, pairs, columns, whole, pass = int64_t{0}](
+                                 const RowPair<PackedByte, PlaneByte>& rows) mutable {
     std::decay_t<Fn> step = fn;
+    pairs.Begin(step, pass);
     ForEachLaneStep<L>(whole, kSimdStep, [&](auto lanes, std::ptrdiff_t x) { step(lanes, rows, x); });
     if (whole < columns) {
       LastColumnsStep<typename L::Half, kPackedBytes>(rows, whole, columns - whole, step);
     }
+    pairs.End(step, pass++);
   });
 }
 

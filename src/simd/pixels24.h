@@ -9,15 +9,26 @@
 namespace pimconv::simd {
 
 // Pixels 0..3 from 12 bytes into 32-bit lanes B, G, R and a fourth byte the caller ignores or
-// sets. Each lane is one 4-byte load at its pixel, so a load stands in for the byte moves a
-// shuffle would do; the last pixel's load starts a byte early and moves down, so no read passes
-// the 12 bytes. span is the distance to the next step's four pixels (see the forms' loads).
+// sets; no read passes the 12 bytes. span is the distance to the next step's four pixels (see
+// the forms' loads). With kLaneLoads each lane is one 4-byte load at its pixel (the last one
+// starts a byte early and moves down). Otherwise the 64-bit lane for pixels 0 and 1 is read from
+// bytes 0..7, the one for pixels 2 and 3 from bytes 4..11 moved down two bytes, and in each lane
+// the second pixel moves up one byte to bits 32..55.
 template <class L>
 inline typename L::V LoadRgb24x4(const uint8_t* s, std::ptrdiff_t span) {
-  const typename L::V first = L::UnpackLo32(L::Load32(s, span), L::Load32(s + 3, span));
-  const typename L::V second =
-      L::UnpackLo32(L::Load32(s + 6, span), L::template Shr32<8>(L::Load32(s + 8, span)));
-  return L::UnpackLo64(first, second);
+  using V = typename L::V;
+  if constexpr (L::kLaneLoads) {
+    const V first = L::UnpackLo32(L::Load32(s, span), L::Load32(s + 3, span));
+    const V second = L::UnpackLo32(L::Load32(s + 6, span), L::template Shr32<8>(L::Load32(s + 8, span)));
+    return L::UnpackLo64(first, second);
+  } else {
+    const V firstPair = L::Load64(s, span);
+    const V secondPair = L::template Shr64<16>(L::Load64(s + 4, span));
+    const V pairs = L::UnpackLo64(firstPair, secondPair);
+    const V low = L::And(pairs, L::Splat64(0x0000000000FFFFFFull));
+    const V high = L::And(L::template Shl64<8>(pairs), L::Splat64(0x00FFFFFF00000000ull));
+    return L::Or(low, high);
+  }
 }
 
 // With a byte shuffle (forms with kByteShuffle): the bytes of pixels 4k..4k + 3 at bytes 0..11 of

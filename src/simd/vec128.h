@@ -19,7 +19,9 @@
 // forms keep their shift-and-mask ones.
 //
 // kUnsignedHighProduct is false where MulHiU16 is not one instruction (MMX), so that a kernel can
-// take another way to the same bytes.
+// take another way to the same bytes. kLaneLoads is true where Load32 into a lane costs no more
+// than one shift (the register forms), so that a reader may load at each pixel rather than
+// shift and mask its bytes into place.
 //
 // Conventions: lane i of a width counts from the lowest address when the register is stored;
 // loads and stores never assume alignment; Finish() must run before a routine that used the

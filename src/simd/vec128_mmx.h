@@ -27,6 +27,7 @@ struct MmxVec : OneStepPairs<MmxVec> {
   static constexpr bool kByteShuffle = false;
   // MulHiU16 is built from the signed product and four more operations.
   static constexpr bool kUnsignedHighProduct = false;
+  static constexpr bool kLaneLoads = true;
 
   static __m64 Load(const uint8_t* p) {
     __m64 x;

@@ -27,6 +27,8 @@ struct PortableVec : OneStepPairs<PortableVec> {
   // No byte shuffle: kernels take their shift-and-mask readers.
   static constexpr bool kByteShuffle = false;
   static constexpr bool kUnsignedHighProduct = true;
+  // Its words shift and mask as cheaply as they load: readers keep to whole 64-bit loads.
+  static constexpr bool kLaneLoads = false;
 
   static uint64_t LoadLe64(const uint8_t* p) {
     uint64_t x = 0;
@@ -104,9 +106,6 @@ struct PortableVec : OneStepPairs<PortableVec> {
   static V Splat64(uint64_t x) { return {{x, x}}; }
   // The low and the high 64-bit lane.
   static V Set64x2(uint64_t lo, uint64_t hi) { return {{lo, hi}}; }
-  static V Load32(const uint8_t* p, std::ptrdiff_t = 0) {
-    return {{uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24, 0}};
-  }
   static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return {{LoadLe64(p), 0}}; }
   static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return {{LoadLe64(p), LoadLe64(p + 8)}}; }
   static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { StoreLe64(p, a.half[0]); }
@@ -150,7 +149,9 @@ struct PortableVec : OneStepPairs<PortableVec> {
   }
   template <int N>
   static V Shr32(V a) {
-    return Map<uint32_t>(a, a, [](auto x, auto) { return x >> N; });
+    // Whole words, with each lane's top N bits cleared of what the lane above shifted in.
+    constexpr uint64_t kKept = (0xFFFFFFFFull >> N) * 0x0000000100000001ull;
+    return {{(a.half[0] >> N) & kKept, (a.half[1] >> N) & kKept}};
   }
   template <int N>
   static V Sra32(V a) {
@@ -250,9 +251,14 @@ struct PortableVec : OneStepPairs<PortableVec> {
   static V UnpackHi8(V a, V b) { return Interleave<uint8_t>(a, b, 8); }
   static V UnpackLo16(V a, V b) { return Interleave<uint16_t>(a, b, 0); }
   static V UnpackHi16(V a, V b) { return Interleave<uint16_t>(a, b, 4); }
-  static V UnpackLo32(V a, V b) { return Interleave<uint32_t>(a, b, 0); }
-  static V UnpackHi32(V a, V b) { return Interleave<uint32_t>(a, b, 2); }
+  static V UnpackLo32(V a, V b) { return Zip32(a.half[0], b.half[0]); }
+  static V UnpackHi32(V a, V b) { return Zip32(a.half[1], b.half[1]); }
   static V UnpackLo64(V a, V b) { return {{a.half[0], b.half[0]}}; }
+  // The two 32-bit lanes of a and of b alternately, a first: whole-word operations, which the
+  // lane-by-lane Interleave leaves the compiler to find.
+  static V Zip32(uint64_t a, uint64_t b) {
+    return {{(a & 0xFFFFFFFFu) | (b << 32), (a >> 32) | (b & ~0xFFFFFFFFull)}};
+  }
   static V UnpackHi64(V a, V b) { return {{a.half[1], b.half[1]}}; }
   // The even-numbered (Evens) or odd-numbered (Odds) 32-bit lanes of a, then those of b.
   static V Evens32(V a, V b) {

@@ -47,6 +47,7 @@ struct Sse2Vec : OneStepPairs<Sse2Vec> {
 #endif
 
   static constexpr bool kUnsignedHighProduct = true;
+  static constexpr bool kLaneLoads = true;
 
   static V Zero() { return _mm_setzero_si128(); }
   static V Splat64(uint64_t x) { return _mm_set1_epi64x(static_cast<long long>(x)); }

@@ -41,6 +41,7 @@ struct Avx2Vec {
   static V PairSums16(V a, V b) { return _mm256_hadd_epi16(a, b); }
 
   static constexpr bool kUnsignedHighProduct = true;
+  static constexpr bool kLaneLoads = true;
 
   static __m128i Lo(V a) { return _mm256_castsi256_si128(a); }
   static __m128i Hi(V a) { return _mm256_extracti128_si256(a, 1); }

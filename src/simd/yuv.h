@@ -6,6 +6,7 @@
 #define PIMCONV_SIMD_YUV_H
 
 #include "frame/frame_exports.h"
+#include "frame/row_carry.h"
 #include "frame/walk.h"
 #include "pimconv.h"
 #include "simd/vec128.h"
@@ -58,6 +59,11 @@ template <class L>
 void Yv12ToRgb555(const frame::FromYv12Args& a);
 template <class L>
 void Yv12ToRgb565(const frame::FromYv12Args& a);
+// The same two, each row starting from and handing back its carry (frame/row_carry.h).
+template <class L>
+void Yv12ToRgb555(const frame::FromYv12Args& a, frame::Rgb16Carry* carries);
+template <class L>
+void Yv12ToRgb565(const frame::FromYv12Args& a, frame::Rgb16Carry* carries);
 
 // Packed 4:2:2 to YV12 (luma copied, the two rows' chroma averaged) and back (chroma repeated).
 template <class L>

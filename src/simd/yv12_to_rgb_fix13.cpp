@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "convert/color_tables.h"
+#include "frame/row_carry.h"
 #include "pimconv.h"
 #include "simd/pixels32.h"
 #include "simd/vec128.h"
@@ -57,6 +58,25 @@ template <class Form, class Packing>
 class Rgb16Writer {
  public:
   static constexpr int kBytes = 2;
+
+  // The carries of both rows (rows[0], rows[1]), from and back to their lane form (every lane
+  // alike).
+  void Take(const frame::Rgb16Carry* rows) {
+    for (int r = 0; r < 2; ++r) {
+      const frame::Rgb16Carry& c = rows[r];
+      carries_[r] = Half::Splat16(static_cast<int16_t>(c.blue << kBlue | c.green << kGreen |
+                                                       c.red << kRed));
+    }
+  }
+  void Give(frame::Rgb16Carry* rows) const {
+    for (int r = 0; r < 2; ++r) {
+      uint8_t lanes[8];
+      Half::Store64(lanes, carries_[r]);
+      const unsigned fields = lanes[0] | lanes[1] << 8;
+      rows[r] = {static_cast<uint8_t>(fields >> kRed & 7), static_cast<uint8_t>(fields >> kGreen & 7),
+                 static_cast<uint8_t>(fields >> kBlue & 7)};
+    }
+  }
 
   template <class L>
   void Put(uint8_t* p, int row, const Quotients<L>& q) {
@@ -220,6 +240,31 @@ void Yv12ToRgbFix13(const frame::FromYv12Args& a) {
   Form::Finish();
 }
 
+// Each row pair's writer starts from two entries of the carries and leaves its own there.
+class CarriesAlong {
+ public:
+  explicit CarriesAlong(frame::Rgb16Carry* rows) : rows_(rows) {}
+
+  template <class Step>
+  void Begin(Step& step, int64_t pass) const {
+    step.writer.Take(rows_ + 2 * pass);
+  }
+  template <class Step>
+  void End(const Step& step, int64_t pass) const {
+    step.writer.Give(rows_ + 2 * pass);
+  }
+
+ private:
+  frame::Rgb16Carry* rows_;
+};
+
+template <class Form, class Packing>
+void Yv12ToRgb16Carrying(const frame::FromYv12Args& a, frame::Rgb16Carry* carries) {
+  frame::ForEachEvenWidthStep<Form, 2>(a, Yv12ToRgbStep<Rgb16Writer<Form, Packing>>{},
+                                       CarriesAlong(carries));
+  Form::Finish();
+}
+
 }  // namespace
 
 template <class L>
@@ -242,13 +287,23 @@ template <class L>
 void Yv12ToRgb565(const frame::FromYv12Args& a) {
   Yv12ToRgbFix13<L, Rgb16Writer<L, Rgb565Packing>>(a);
 }
+template <class L>
+void Yv12ToRgb555(const frame::FromYv12Args& a, frame::Rgb16Carry* carries) {
+  Yv12ToRgb16Carrying<L, Rgb555Packing>(a, carries);
+}
+template <class L>
+void Yv12ToRgb565(const frame::FromYv12Args& a, frame::Rgb16Carry* carries) {
+  Yv12ToRgb16Carrying<L, Rgb565Packing>(a, carries);
+}
 
 #define PIMCONV_INSTANTIATE(Form)                                 \
   template void Yv12ToArgb<Form>(const frame::FromYv12Args&);     \
   template void Yv12ToRgba<Form>(const frame::FromYv12Args&);     \
   template void Yv12ToAbgr<Form>(const frame::FromYv12Args&);     \
   template void Yv12ToRgb555<Form>(const frame::FromYv12Args&);   \
-  template void Yv12ToRgb565<Form>(const frame::FromYv12Args&);
+  template void Yv12ToRgb565<Form>(const frame::FromYv12Args&);   \
+  template void Yv12ToRgb555<Form>(const frame::FromYv12Args&, frame::Rgb16Carry*); \
+  template void Yv12ToRgb565<Form>(const frame::FromYv12Args&, frame::Rgb16Carry*);
 PIMCONV_SIMD_FORMS(PIMCONV_INSTANTIATE)
 #undef PIMCONV_INSTANTIATE
 
@@ -261,4 +316,13 @@ PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGBA, Yv12ToRgba)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToABGR, Yv12ToAbgr)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGB555, Yv12ToRgb555)
 PIMCONV_EXPORT_FROM_YV12(CovYV12ToRGB565, Yv12ToRgb565)
+
+namespace pimconv::frame {
+void Yv12ToRgb555Carrying(const FromYv12Args& a, Rgb16Carry* carries) {
+  simd::Yv12ToRgb555<simd::NativeVec>(a, carries);
+}
+void Yv12ToRgb565Carrying(const FromYv12Args& a, Rgb16Carry* carries) {
+  simd::Yv12ToRgb565<simd::NativeVec>(a, carries);
+}
+}  // namespace pimconv::frame
 #endif
