@@ -304,6 +304,26 @@ TEST_P(SimdYuv, UniformColoursToYuv) {
   }
 }
 
+// Every 24-bit colour once, as a 4096 x 4096 frame of 32-bit pixels (X bytes random): each
+// luma byte is checked for every colour, and chroma for the 2 x 2 blocks these colours make.
+TEST_P(SimdYuv, EveryColourToYv12) {
+  TestRng rng(607);
+  const int side = 4096;
+  FrameBuffers f = Buffers(Packed::kRgb32, side, side, 0, rng);
+  for (int r = 0; r < side; ++r) {
+    for (int x = 0; x < side; ++x) {
+      uint8_t* p = f.packed.Row(r) + 4 * x;
+      p[0] = static_cast<uint8_t>(x);
+      p[1] = static_cast<uint8_t>(x >> 8 | r << 4);
+      p[2] = static_cast<uint8_t>(r >> 4);
+    }
+  }
+  f.packed.Settle();
+  ExpectPlanes(f, Packed::kRgb32);
+  f.Call(To(Packed::kRgb32).convert);
+  EXPECT_TRUE(f.Matches());
+}
+
 TEST_P(SimdYuv, OneRedPixelInABlackBlock) {
   TestRng rng(603);
   for (Packed kind : {Packed::kRgb32, Packed::kRgb24}) {

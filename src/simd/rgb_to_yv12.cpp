@@ -4,8 +4,9 @@
 // reader per layout gives four pixels at a time as the kernel's two kinds of lanes.
 //
 // The kernel takes a pixel's blue and red as the two 16-bit halves of a 32-bit lane, so one
-// multiply-add forms 25 B + 66 R, and its green alone in a 32-bit lane. The fourth byte of a
-// 32-bit pixel is never used.
+// multiply-add forms 25 B + 66 R, and its green alone in a 32-bit lane. On forms with the byte
+// shuffle the 32-bit layouts compute their samples another way (ByteWeightSamples), which weights
+// the pixels' bytes directly. The fourth byte of a 32-bit pixel is never used.
 #include <cstddef>
 
 #include "pimconv.h"
@@ -74,6 +75,13 @@ struct Rgb32Pixels : EightAsFours<Rgb32Pixels<B, G, R>> {
   static_assert(B % 2 == R % 2 && B / 2 != R / 2, "blue and red take the same byte of each half");
   static constexpr int kBytes = 4;
   static constexpr bool kRedFirst = R < B;
+  // Shuffle indices for forms with the byte shuffle: the bytes of pixels 2k and 2k + 1 as B, G,
+  // R, G, the order in which ByteWeightSamples' multiply-adds take them.
+  static constexpr uint64_t ToBgrg(int k) { return Bgrg(2 * k) | Bgrg(2 * k + 1) << 32; }
+  static constexpr uint64_t Bgrg(int k) {
+    return static_cast<uint64_t>(4 * k + B) | static_cast<uint64_t>(4 * k + G) << 8 |
+           static_cast<uint64_t>(4 * k + R) << 16 | static_cast<uint64_t>(4 * k + G) << 24;
+  }
   template <class L>
   static Lanes4<L> Load4(const uint8_t* p, std::ptrdiff_t span) {
     return LanesOf<L>(L::Load128(p, span));
@@ -143,26 +151,28 @@ struct Rgb16Pixels {
   }
 };
 
-// One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples, taken as two
-// halves of 8 columns so that fewer values are live at once.
+// The samples of one step (16 columns of both rows) as the kernels compute them, in two halves
+// of 8 columns so that fewer values are live at once: luma[row][half] (0..219 in 16-bit lanes),
+// u[half] and v[half] (4 blocks each, -112..111 in 32-bit lanes). kWholeLoads: a wide form loads
+// its registers whole (see RgbToYv12Step).
+//
+// The computing part is a type of its own, called once per step, so that the compilers inline it
+// and the stores below alike into every walk.
+
+// From the readers' (B, R) and green lanes.
 template <class Pixels>
-struct RgbToYv12Step {
-  template <class L, class Rows>
-  void operator()(L, const Rows& rows, std::ptrdiff_t x) const {
-    using V = typename L::V;
+struct LaneSamples {
+  static constexpr bool kWholeLoads = Pixels::kWholeLoads;
+  template <class L, class Rows, class V = typename L::V>
+  static void Compute(const Rows& rows, std::ptrdiff_t x, V (&luma)[2][2], V (&u)[2], V (&v)[2]) {
     constexpr std::ptrdiff_t kPackedSpan = Pixels::kBytes * frame::kSimdStep;
     constexpr uint64_t kLumaBR = BlueRed<Pixels::kRedFirst>(25, 66);
     constexpr uint64_t kU = BlueRed<Pixels::kRedFirst>(112, -38), kV = BlueRed<Pixels::kRedFirst>(-18, 112);
-    // Where a wide form's registers are loaded whole, each holds a run of columns across its
-    // steps instead of one step's columns per 128 bits: no load fills a register from two
-    // places, and one permute per stored register puts the columns back in order.
-    constexpr bool kZip = L::kSteps > 1 && Pixels::kWholeLoads;
-    V luma[2][2], u[2], v[2];  // luma[row][half] in 16-bit lanes; u, v per half in 32-bit lanes
     for (int h = 0; h < 2; ++h) {
       V brSum[2], greenSum;  // per column, both rows added: (B, R) lanes and green in 16 bits
       for (int r = 0; r < 2; ++r) {
         V br[2], green;
-        if constexpr (kZip) {
+        if constexpr (L::kSteps > 1 && kWholeLoads) {
           Pixels::template LoadWhole8<L>(rows.packed[r] + Pixels::kBytes * (x + 8 * L::kSteps * h), br, green);
         } else {
           const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
@@ -185,6 +195,73 @@ struct RgbToYv12Step {
       v[h] = L::template Sra32<10>(L::Add32(L::MulAdd16(brBlock, L::Splat64(kV)),
                                             L::MulAdd16(greenSum, L::Splat16(kGreenV))));
     }
+  }
+};
+
+// 32-bit pixels on forms with the byte shuffle: each pixel's bytes shuffled to B, G, R, G and
+// weighted by byte multiply-adds, one for luma and one for chroma.
+//
+// Luma: 25 B + 67 G and 66 R + 62 G (at most 23460 and 32640, so the signed saturation never
+// acts) add up to 25 B + 129 G + 66 R. Chroma takes the differences B - G and R - G: with them
+// 112 (Bs - Gs) - 38 (Rs - Gs) is 112 Bs - 74 Gs - 38 Rs and -18 (Bs - Gs) + 112 (Rs - Gs) is
+// 112 Rs - 94 Gs - 18 Bs, the same integers, each from one multiply-add of a block's two
+// difference sums (within -1020..1020).
+template <class Pixels>
+struct ByteWeightSamples {
+  static constexpr bool kWholeLoads = true;
+  template <class L, class Rows, class V = typename L::V>
+  static void Compute(const Rows& rows, std::ptrdiff_t x, V (&luma)[2][2], V (&u)[2], V (&v)[2]) {
+    constexpr uint64_t kLumaWeights = 0x3E42'4319'3E42'4319ull;  // 25, 67, 66, 62 per pixel
+    constexpr uint64_t kDifferenceWeights = 0xFF01'FF01'FF01'FF01ull;  // 1, -1, 1, -1
+    constexpr bool kWide = L::kSteps > 1;
+    constexpr std::ptrdiff_t kGap = kWide ? 16 * L::kSteps : 16;
+    constexpr std::ptrdiff_t kSpan = kWide ? 16 : 4 * frame::kSimdStep;
+    const V toBgrg = L::Splat128(Pixels::ToBgrg(0), Pixels::ToBgrg(1));
+    for (int h = 0; h < 2; ++h) {
+      V differenceSum[2];  // per column, both rows added: (B - G, R - G) lanes
+      for (int r = 0; r < 2; ++r) {
+        const uint8_t* p = rows.packed[r] + 4 * (x + 8 * L::kSteps * h);
+        V lumaPairs[2];
+        for (int i = 0; i < 2; ++i) {
+          const V bgrg = L::ShuffleBytes(L::Load128(p + kGap * i, kSpan), toBgrg);
+          lumaPairs[i] = L::MulAddBytes(bgrg, L::Splat64(kLumaWeights));
+          const V difference = L::MulAddBytes(bgrg, L::Splat64(kDifferenceWeights));
+          differenceSum[i] = r == 0 ? difference : L::Add16(differenceSum[i], difference);
+        }
+        // At most 56100: the wrapping 16-bit sums hold it exactly as an unsigned number.
+        luma[r][h] = L::template Shr16<8>(L::PairSums16(lumaPairs[0], lumaPairs[1]));
+      }
+      const V block = L::Add16(L::Evens32(differenceSum[0], differenceSum[1]),
+                               L::Odds32(differenceSum[0], differenceSum[1]));
+      u[h] = L::template Sra32<10>(L::MulAdd16(block, L::Splat64(Pairs16(112, -38))));
+      v[h] = L::template Sra32<10>(L::MulAdd16(block, L::Splat64(Pairs16(-18, 112))));
+    }
+  }
+};
+
+// The 32-bit layouts: byte weights where the form has the byte shuffle, the lanes otherwise.
+template <class Pixels>
+struct Rgb32Samples {
+  static constexpr bool kWholeLoads = true;
+  template <class L, class Rows, class V = typename L::V>
+  static void Compute(const Rows& rows, std::ptrdiff_t x, V (&luma)[2][2], V (&u)[2], V (&v)[2]) {
+    if constexpr (L::kByteShuffle) ByteWeightSamples<Pixels>::template Compute<L>(rows, x, luma, u, v);
+    else LaneSamples<Pixels>::template Compute<L>(rows, x, luma, u, v);
+  }
+};
+
+// One step: 16 columns of both rows, 16 luma samples per row, 8 U and 8 V samples.
+template <class Samples>
+struct RgbToYv12Step {
+  template <class L, class Rows>
+  void operator()(L, const Rows& rows, std::ptrdiff_t x) const {
+    using V = typename L::V;
+    // Where a wide form's registers are loaded whole, each holds a run of columns across its
+    // steps instead of one step's columns per 128 bits: no load fills a register from two
+    // places, and one permute per stored register puts the columns back in order.
+    constexpr bool kZip = L::kSteps > 1 && Samples::kWholeLoads;
+    V luma[2][2], u[2], v[2];
+    Samples::template Compute<L>(rows, x, luma, u, v);
     // At most 219 before the offset, so the bytes add without carry.
     for (int r = 0; r < 2; ++r) {
       V y = L::Add8(L::PackUSat16(luma[r][0], luma[r][1]), L::Splat16(0x1010));
@@ -203,22 +280,28 @@ struct RgbToYv12Step {
 };
 
 // Over the width rounded up to 16 (the SIMD converters) or the even width (the others).
-template <class Form, class Pixels>
+template <class Form, class Pixels, class Samples = LaneSamples<Pixels>>
 void PaddedRgbToYv12(const frame::ToYv12Args& a) {
-  frame::ForEachSimdStep<Form>(a, RgbToYv12Step<Pixels>{});
+  frame::ForEachSimdStep<Form>(a, RgbToYv12Step<Samples>{});
   Form::Finish();
 }
-template <class Form, class Pixels>
+template <class Form, class Pixels, class Samples = LaneSamples<Pixels>>
 void EvenRgbToYv12(const frame::ToYv12Args& a) {
-  frame::ForEachEvenWidthStep<Form, Pixels::kBytes>(a, RgbToYv12Step<Pixels>{});
+  frame::ForEachEvenWidthStep<Form, Pixels::kBytes>(a, RgbToYv12Step<Samples>{});
   Form::Finish();
+}
+template <class Form, int B, int G, int R>
+void Rgb32LayoutToYv12(const frame::ToYv12Args& a) {
+  using Pixels = Rgb32Pixels<B, G, R>;
+  if constexpr (B == 0 && G == 1 && R == 2) PaddedRgbToYv12<Form, Pixels, Rgb32Samples<Pixels>>(a);
+  else EvenRgbToYv12<Form, Pixels, Rgb32Samples<Pixels>>(a);
 }
 
 }  // namespace
 
 template <class L>
 void Rgb32ToYv12(const frame::ToYv12Args& a) {
-  PaddedRgbToYv12<L, Rgb32Pixels<0, 1, 2>>(a);
+  Rgb32LayoutToYv12<L, 0, 1, 2>(a);
 }
 template <class L>
 void Rgb24ToYv12(const frame::ToYv12Args& a) {
@@ -226,15 +309,15 @@ void Rgb24ToYv12(const frame::ToYv12Args& a) {
 }
 template <class L>
 void ArgbToYv12(const frame::ToYv12Args& a) {
-  EvenRgbToYv12<L, Rgb32Pixels<3, 2, 1>>(a);
+  Rgb32LayoutToYv12<L, 3, 2, 1>(a);
 }
 template <class L>
 void RgbaToYv12(const frame::ToYv12Args& a) {
-  EvenRgbToYv12<L, Rgb32Pixels<2, 1, 0>>(a);
+  Rgb32LayoutToYv12<L, 2, 1, 0>(a);
 }
 template <class L>
 void AbgrToYv12(const frame::ToYv12Args& a) {
-  EvenRgbToYv12<L, Rgb32Pixels<1, 2, 3>>(a);
+  Rgb32LayoutToYv12<L, 1, 2, 3>(a);
 }
 template <class L>
 void Rgb555ToYv12(const frame::ToYv12Args& a) {

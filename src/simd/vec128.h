@@ -12,8 +12,11 @@
 // code built for SSSE3) also give Splat128(low, high) (a 16-byte pattern in every 128 bits),
 // ShuffleBytes(a, indices) (byte i of each 128 bits is byte indices[i] of a's same 128 bits, or
 // 0 where that index has its top bit set) and AlignBytes<N>(high, low) (bytes N..N + 15 of the
-// 32 bytes low, high, per 128 bits). Kernels choose their readers and writers on kByteShuffle at
-// compile time; the other forms keep their shift-and-mask ones.
+// 32 bytes low, high, per 128 bits), with SSSE3's byte multiply-add MulAddBytes(u, s) (16-bit
+// lane i: u's bytes 2i and 2i + 1, unsigned, times s's, signed, added with signed saturation)
+// and PairSums16(a, b) (the wrapping sums of adjacent 16-bit lanes: a's pairs, then b's, per 128
+// bits). Kernels choose their readers and writers on kByteShuffle at compile time; the other
+// forms keep their shift-and-mask ones.
 //
 // kUnsignedHighProduct is false where MulHiU16 is not one instruction (MMX), so that a kernel can
 // take another way to the same bytes. kLaneLoads is true where Load32 into a lane costs no more

@@ -40,6 +40,8 @@ struct Sse2Vec : OneStepPairs<Sse2Vec> {
   static V AlignBytes(V high, V low) {
     return _mm_alignr_epi8(high, low, N);
   }
+  static V MulAddBytes(V unsignedBytes, V signedBytes) { return _mm_maddubs_epi16(unsignedBytes, signedBytes); }
+  static V PairSums16(V a, V b) { return _mm_hadd_epi16(a, b); }
 #else
   static constexpr bool kByteShuffle = false;
 #endif

@@ -37,6 +37,8 @@ struct Avx2Vec {
   static V AlignBytes(V high, V low) {
     return _mm256_alignr_epi8(high, low, N);
   }
+  static V MulAddBytes(V unsignedBytes, V signedBytes) { return _mm256_maddubs_epi16(unsignedBytes, signedBytes); }
+  static V PairSums16(V a, V b) { return _mm256_hadd_epi16(a, b); }
 
   static constexpr bool kUnsignedHighProduct = true;
   static constexpr bool kLaneLoads = true;
