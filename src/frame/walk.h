@@ -128,18 +128,36 @@ void ForEachSimdStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
   });
 }
 
-// The same area with the rows of each pair taken one after the other: fn(lanes, rows, r, column)
-// for r = 0 over the padded width, then r = 1. A kernel that writes fewer streams at a time this
-// way is measurably faster, even where it reads a row or the chroma once more, from cache.
-template <class L, class PackedByte, class PlaneByte, class Fn>
-void ForEachSimdRowStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
-  const int32_t columns = SimdColumns(a.width);
-  ForEachRowPair(a, columns, [&fn, columns](const RowPair<PackedByte, PlaneByte>& rows) {
-    for (int r = 0; r < 2; ++r) {
-      ForEachLaneStep<L>(columns, kSimdStep,
-                         [&](auto lanes, std::ptrdiff_t x) { fn(lanes, rows, r, x); });
-    }
-  });
+// Which rows of a pair one call of a step covers: both, or the top or the bottom one alone.
+template <bool kTopRow, bool kBottomRow>
+struct PairRows {
+  static constexpr bool kTop = kTopRow;
+  static constexpr bool kBottom = kBottomRow;
+};
+
+// The SIMD converters' walk for a kernel that can take a pair's rows together or one at a time.
+// Where form L holds the kStepRegisters values its step over both rows keeps live, that step
+// runs once per column, fn(lanes, rows, PairRows<true, true>{}, column), each row read once.
+// Elsewhere the top row's steps run over the padded width and then the bottom row's, each
+// keeping fewer values live; a bottom step reads what it needs of the top row again, from
+// cache, which costs less than the spills of the single pass.
+template <class L, int kStepRegisters, class PackedByte, class PlaneByte, class Fn>
+void ForEachSimdPairStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
+  if constexpr (L::kRegisters >= kStepRegisters) {
+    ForEachSimdStep<L>(a, [&fn](auto lanes, const auto& rows, std::ptrdiff_t x) {
+      fn(lanes, rows, PairRows<true, true>{}, x);
+    });
+  } else {
+    const int32_t columns = SimdColumns(a.width);
+    ForEachRowPair(a, columns, [&fn, columns](const RowPair<PackedByte, PlaneByte>& rows) {
+      ForEachLaneStep<L>(columns, kSimdStep, [&](auto lanes, std::ptrdiff_t x) {
+        fn(lanes, rows, PairRows<true, false>{}, x);
+      });
+      ForEachLaneStep<L>(columns, kSimdStep, [&](auto lanes, std::ptrdiff_t x) {
+        fn(lanes, rows, PairRows<false, true>{}, x);
+      });
+    });
+  }
 }
 
 // The planes' values of video black (luma 16, chroma 128): every channel's sum is zero there.

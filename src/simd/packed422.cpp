@@ -33,30 +33,48 @@ struct LumaHigh {
   }
 };
 
-// One step: 16 pixels (32 packed bytes) of one row. The first row of a pair gives its luma; the
-// second gives its luma and, with the first row read again (from cache), the chroma means:
-// averaging the packed bytes of the two rows before separating them gives those means, the
-// averaged luma bytes are not used. Two passes over a pair, each with fewer streams to write,
-// measure faster than one.
+// One step: 16 pixels (32 packed bytes) of both rows of a pair, or of one of them where the form
+// has too few registers for both. Each row gives its luma; averaging the packed bytes of the two
+// rows before separating them gives the chroma means (the averaged luma bytes are not used),
+// stored with the bottom row, whose step alone reads the top row again (from cache).
 template <class Form, template <class> class Layout>
 void PackedToYv12(const frame::ToYv12Args& a) {
-  frame::ForEachSimdRowStep<Form>(a, [](auto lanes, const auto& rows, int r, std::ptrdiff_t x) {
+  // Both rows' packed words of a step, the byte mask and the pack being formed.
+  constexpr int kBothRowsRegisters = 7;
+  frame::ForEachSimdPairStep<Form, kBothRowsRegisters>(a, [](auto lanes, const auto& rows, auto pass,
+                                                             std::ptrdiff_t x) {
     using L = decltype(lanes);
     using V = typename L::V;
     using Words = Layout<L>;
-    V words[2];
-    L::LoadPair128(rows.packed[r] + 2 * x, words, kPackedSpan);
-    L::Store128(rows.luma[r] + x,
-                L::PackUSat16Pair(Words::Luma(words[0]), Words::Luma(words[1]), kPackedSpan), kLumaSpan);
-    if (r == 0) return;
-    V above[2];
-    L::LoadPair128(rows.packed[0] + 2 * x, above, kPackedSpan);
-    // U0 V0 U1 V1 ... U7 V7, then split into U0..U7 and V0..V7.
-    const V uv = L::PackUSat16Pair(Words::Chroma(L::AvgU8(above[0], words[0])),
-                                   Words::Chroma(L::AvgU8(above[1], words[1])), kPackedSpan);
-    const V planar = L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
-    L::Store64(rows.u + x / 2, planar, kChromaSpan);
-    L::StoreHigh64(rows.v + x / 2, planar, kChromaSpan);
+    constexpr bool kTop = decltype(pass)::kTop, kBottom = decltype(pass)::kBottom;
+    V words[2][2];
+    auto load = [&](int r) { L::LoadPair128(rows.packed[r] + 2 * x, words[r], kPackedSpan); };
+    auto storeLuma = [&](int r) {
+      L::Store128(rows.luma[r] + x,
+                  L::PackUSat16Pair(Words::Luma(words[r][0]), Words::Luma(words[r][1]), kPackedSpan),
+                  kLumaSpan);
+    };
+    // Both rows loaded before either is stored: the compiler may not move a load past a store
+    // through another byte pointer.
+    if constexpr (kTop) load(0);
+    if constexpr (kBottom) load(1);
+    if constexpr (kTop) storeLuma(0);
+    if constexpr (kBottom) {
+      storeLuma(1);
+      if constexpr (!kTop) load(0);
+      // U0 V0 U1 V1 ... U7 V7 of each step, then split into U0..U7 and V0..V7.
+      const V uv = L::PackUSat16(Words::Chroma(L::AvgU8(words[0][0], words[1][0])),
+                                 Words::Chroma(L::AvgU8(words[0][1], words[1][1])));
+      const V planar = L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
+      if constexpr (L::kSteps > 1) {
+        // A wide form loads each step's 32 packed bytes whole, one register a step, so the packs
+        // give U and V in 4-byte groups of the two steps in turn; one permute puts them in
+        // column order, U0..U15 and then V0..V15.
+        StoreChroma<L, true>(rows, x, L::ZipSteps32(planar));
+      } else {
+        StoreChroma<L, false>(rows, x, planar);
+      }
+    }
   });
   Form::Finish();
 }

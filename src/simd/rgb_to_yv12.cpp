@@ -272,12 +272,9 @@ struct RgbToYv12Step {
     const V planar = L::Add8(L::PackSat16(L::PackSat32(u[0], u[1]), L::PackSat32(v[0], v[1])),
                              L::Splat16(static_cast<int16_t>(0x8080)));
     if constexpr (kZip) {
-      const V zipped = L::ZipSteps16(planar);
-      L::StoreLowHalf(rows.u + x / 2, zipped);
-      L::StoreHighHalf(rows.v + x / 2, zipped);
+      StoreChroma<L, true>(rows, x, L::ZipSteps16(planar));
     } else {
-      L::Store64(rows.u + x / 2, planar, kChromaSpan);
-      L::StoreHigh64(rows.v + x / 2, planar, kChromaSpan);
+      StoreChroma<L, false>(rows, x, planar);
     }
   }
 };

@@ -23,6 +23,10 @@
 // than one shift (the register forms), so that a reader may load at each pixel rather than
 // shift and mask its bytes into place.
 //
+// kRegisters is how many values of V the processor holds in registers at once, so that a kernel
+// whose quickest step keeps more of them live can take a way that keeps fewer instead of
+// spilling.
+//
 // Conventions: lane i of a width counts from the lowest address when the register is stored;
 // loads and stores never assume alignment; Finish() must run before a routine that used the
 // registers returns (it empties the MMX state).

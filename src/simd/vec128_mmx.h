@@ -29,6 +29,8 @@ struct MmxVec : OneStepPairs<MmxVec> {
   // MulHiU16 is built from the signed product and four more operations.
   static constexpr bool kUnsignedHighProduct = false;
   static constexpr bool kLaneLoads = true;
+  // Eight MMX registers, two to a value.
+  static constexpr int kRegisters = 4;
 
   static __m64 Load(const uint8_t* p) {
     __m64 x;

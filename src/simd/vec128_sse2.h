@@ -48,6 +48,8 @@ struct Sse2Vec : OneStepPairs<Sse2Vec> {
 
   static constexpr bool kUnsignedHighProduct = true;
   static constexpr bool kLaneLoads = true;
+  // 16 XMM registers on x86-64, 8 on 32-bit x86.
+  static constexpr int kRegisters = sizeof(void*) == 8 ? 16 : 8;
 
   static V Zero() { return _mm_setzero_si128(); }
   static V Splat64(uint64_t x) { return _mm_set1_epi64x(static_cast<long long>(x)); }

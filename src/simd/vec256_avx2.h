@@ -42,6 +42,8 @@ struct Avx2Vec {
 
   static constexpr bool kUnsignedHighProduct = true;
   static constexpr bool kLaneLoads = true;
+  // 16 YMM registers on x86-64, 8 on 32-bit x86.
+  static constexpr int kRegisters = sizeof(void*) == 8 ? 16 : 8;
 
   static __m128i Lo(V a) { return _mm256_castsi256_si128(a); }
   static __m128i Hi(V a) { return _mm256_extracti128_si256(a, 1); }

@@ -16,6 +16,20 @@ namespace pimconv::simd {
 // Bytes from one 16-column step's first column to the next step's: the span of each stream.
 inline constexpr std::ptrdiff_t kLumaSpan = frame::kSimdStep, kChromaSpan = frame::kSimdStep / 2;
 
+// A step's U and V samples from one register to chroma row `rows.u`, `rows.v` at column x: with
+// kHalves (a wide form's kernel gathers them so) U in the register's low half and V in its high
+// half; otherwise U0..U7 and V0..V7 in the low and high 8 bytes of each step's 128 bits.
+template <class L, bool kHalves, class Rows>
+void StoreChroma(const Rows& rows, std::ptrdiff_t x, typename L::V planar) {
+  if constexpr (kHalves) {
+    L::StoreLowHalf(rows.u + x / 2, planar);
+    L::StoreHighHalf(rows.v + x / 2, planar);
+  } else {
+    L::Store64(rows.u + x / 2, planar, kChromaSpan);
+    L::StoreHigh64(rows.v + x / 2, planar, kChromaSpan);
+  }
+}
+
 // A 64-bit pattern of two 16-bit values repeated, for Splat64: the weights of a multiply-add.
 constexpr uint64_t Pairs16(int16_t first, int16_t second) {
   const uint64_t pair = static_cast<uint16_t>(first) | (uint64_t{static_cast<uint16_t>(second)} << 16);
