@@ -41,7 +41,8 @@ struct Avx2Vec {
   static V PairSums16(V a, V b) { return _mm256_hadd_epi16(a, b); }
 
   static constexpr bool kUnsignedHighProduct = true;
-  static constexpr bool kLaneLoads = true;
+  // Its readers gather pixels with the byte shuffle; it offers no Load32.
+  static constexpr bool kLaneLoads = false;
   // 16 YMM registers on x86-64, 8 on 32-bit x86.
   static constexpr int kRegisters = sizeof(void*) == 8 ? 16 : 8;
 
