@@ -11,6 +11,7 @@
 // low as 32767 - low), so a channel costs an add, a compare and a subtract per pixel.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "convert/color_tables.h"
 #include "frame/row_carry.h"
@@ -40,14 +41,23 @@ struct Rgb32Writer {
   // live at once.
   static constexpr bool kByParts = true;
 
+  // Where the form has several steps, their columns come dealt (see LoadDealt128), and the run
+  // is stored as it stands.
+  static constexpr bool kDealtSteps = true;
+
   template <class L>
   void Put(uint8_t* p, int /*row*/, const Quotients<L>& q) {
-    typename L::V at[4];
+    typename L::V at[4], run[4];
     at[R] = L::PackUSat16(q.red[0], q.red[1]);
     at[G] = L::PackUSat16(q.green[0], q.green[1]);
     at[B] = L::PackUSat16(q.blue[0], q.blue[1]);
     at[X] = L::Splat16(-1);
-    StoreRgb32x16EvenOdd<L>(p, at, 4 * frame::kSimdStep);
+    Rgb32x16EvenOdd<L>(at, run);
+    if constexpr (L::kSteps > 1) {
+      L::StoreDealtRun(p, run);
+    } else {
+      L::StoreRun(p, run, 4 * frame::kSimdStep);
+    }
   }
 };
 
@@ -229,6 +239,13 @@ void EightTimesLuma(typename L::V luma, typename L::V (&eightTimes)[2]) {
   }
 }
 
+// Whether a writer takes the columns of a form with several steps dealt (kDealtSteps).
+template <class Writer, class = void>
+struct TakesDealtSteps : std::false_type {};
+template <class Writer>
+struct TakesDealtSteps<Writer, std::void_t<decltype(Writer::kDealtSteps)>>
+    : std::bool_constant<Writer::kDealtSteps> {};
+
 // One step: 16 columns of both rows, 8 U and 8 V samples. The walk gives each row pair a fresh
 // copy, so a writer's carries start at zero on every row.
 template <class Writer>
@@ -238,9 +255,23 @@ struct Yv12ToRgbStep {
   template <class L, class Rows>
   void operator()(L, const Rows& rows, std::ptrdiff_t x) {
     using V = typename L::V;
-    const V zero = L::Zero();
-    const V u = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), zero);
-    const V v = L::UnpackLo8(L::Load64(rows.v + x / 2, kChromaSpan), zero);
+    constexpr bool kDealt = TakesDealtSteps<Writer>::value && L::kSteps > 1;
+    // The chroma samples as 16-bit lanes, and a row's luma bytes.
+    const auto chromaAt = [x](const uint8_t* plane) {
+      if constexpr (kDealt) {
+        return L::LoadDealtWords64(plane + x / 2);
+      } else {
+        return L::UnpackLo8(L::Load64(plane + x / 2, kChromaSpan), L::Zero());
+      }
+    };
+    const auto lumaAt = [x](const uint8_t* row) {
+      if constexpr (kDealt) {
+        return L::LoadDealt128(row + x);
+      } else {
+        return L::Load128(row + x, kLumaSpan);
+      }
+    };
+    const V u = chromaAt(rows.u), v = chromaAt(rows.v);
     // Lane-wise from here to the quotients: part by part where the form has several. Each part
     // loads its own luma: loaded once for both, the second part's half waits in 32-bit registers
     // (MMX) and comes back through a store that the processor cannot forward to its 64-bit load.
@@ -264,7 +295,7 @@ struct Yv12ToRgbStep {
       // sample k, so the chroma halves serve all four as they are.
       for (int r = 0; r < 2; ++r) {
         PV columns[2];
-        EightTimesLuma<P, L::kByteShuffle>(Parts::template Get<kPart>(L::Load128(rows.luma[r] + x, kLumaSpan)), columns);
+        EightTimesLuma<P, L::kByteShuffle>(Parts::template Get<kPart>(lumaAt(rows.luma[r])), columns);
         Quotients<P> own;
         for (int e = 0; e < 2; ++e) {
           const Split<P> product = Split<P>::Of(columns[e], kYFactor);
