@@ -1,4 +1,4 @@
-// 32-bit pixels: sixteen of them stored from the bytes of each of their four positions.
+// 32-bit pixels: sixteen of them made from the bytes of each of their four positions.
 #ifndef PIMCONV_SIMD_PIXELS32_H
 #define PIMCONV_SIMD_PIXELS32_H
 
@@ -18,8 +18,9 @@ inline void StoreRgb32x16(uint8_t* p, const typename L::V (&at)[4], std::ptrdiff
   L::StoreRun(p, run, span);
 }
 
-// The same run from each position's bytes of the even pixels 0, 2, .., 14 (low 8 bytes of at[k])
-// and of the odd ones (high 8 bytes): the even and the odd pixels built apart, then interleaved.
+// The run StoreRgb32x16 stores (pixels 0..15 in order, 16 bytes a register), made from each
+// position's bytes of the even pixels 0, 2, .., 14 (low 8 bytes of at[k]) and of the odd ones
+// (high 8 bytes): the even and the odd pixels built apart, then interleaved.
 template <class L>
 inline void Rgb32x16EvenOdd(const typename L::V (&at)[4], typename L::V (&run)[4]) {
   using V = typename L::V;

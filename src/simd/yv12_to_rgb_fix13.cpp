@@ -224,8 +224,9 @@ typename L::V HighWithLuma(const LumaTerm<L>& luma, const ChromaTerm<L>& chroma)
 }
 
 // 8 x (Y - 16) of a row's even columns ([0]) and odd ones ([1]) from its luma bytes. Where the
-// form multiplies bytes (kByteShuffle, of the whole form), each is one multiply-add weighing the pair's even (odd) byte 8 and the
-// other 0 (at most 2040, never saturating) in place of a mask or shift and a shift.
+// form multiplies bytes (kByteShuffle, of the whole form), each is one multiply-add weighing the
+// pair's even (odd) byte 8 and the other 0 (at most 2040, never saturating) in place of a mask
+// or shift and a shift.
 template <class L, bool kByteShuffle>
 void EightTimesLuma(typename L::V luma, typename L::V (&eightTimes)[2]) {
   if constexpr (kByteShuffle) {
@@ -295,7 +296,8 @@ struct Yv12ToRgbStep {
       // sample k, so the chroma halves serve all four as they are.
       for (int r = 0; r < 2; ++r) {
         PV columns[2];
-        EightTimesLuma<P, L::kByteShuffle>(Parts::template Get<kPart>(lumaAt(rows.luma[r])), columns);
+        EightTimesLuma<P, L::kByteShuffle>(Parts::template Get<kPart>(lumaAt(rows.luma[r])),
+                                           columns);
         Quotients<P> own;
         for (int e = 0; e < 2; ++e) {
           const Split<P> product = Split<P>::Of(columns[e], kYFactor);
