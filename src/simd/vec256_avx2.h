@@ -170,6 +170,7 @@ struct Avx2Vec {
 
   static V And(V a, V b) { return _mm256_and_si256(a, b); }
   static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+  static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
 
   template <int N>
   static V Shl64(V a) {

@@ -301,7 +301,9 @@ struct Yv12ToRgbStep {
         Quotients<P> own;
         for (int e = 0; e < 2; ++e) {
           const Split<P> product = Split<P>::Of(columns[e], kYFactor);
-          const LumaTerm<P> luma{product.high, P::Sub16(P::Splat16(32767), product.low)};
+          // 32767 - low as low ^ 32767 (the same for every 16-bit low): no copy of the
+          // constant where the form's operations overwrite an operand.
+          const LumaTerm<P> luma{product.high, P::Xor(product.low, P::Splat16(32767))};
           PV* out[3] = {&own.red[e], &own.green[e], &own.blue[e]};
           for (int c = 0; c < 3; ++c) *out[c] = HighWithLuma(luma, chroma[c]);
         }
