@@ -42,10 +42,11 @@ struct Lanes4 {
 // takes the eight columns' pixels as two full registers, the second one register's width on, for
 // a kernel that puts the columns back in order at its stores (see RgbToYv12Step).
 //
-// Per 16-bit word: the low byte alone is a mask, the high byte a shift. Green alone in its 32-bit
-// lane is the high product by 256 of a low-half word (G << 8 | x) where that product is one
-// instruction, a shift and a mask otherwise; a green in the low byte of the high half comes with
-// that half, sign-extended so that it packs unchanged, and one mask of the eight packed words.
+// Per 16-bit word: the low byte alone is a mask, the high byte a shift. The eight greens: a green
+// in the high byte of the low half is the high product by 256 of that half (G << 8 | x) where
+// that product is one instruction; otherwise the half that holds it, sign-extended (a shift, or
+// a multiply-add by 1 and 0 for the low half) so that it packs unchanged, then one shift or mask
+// of the eight packed words.
 template <int B, int G, int R>
 struct Rgb32Pixels {
   static_assert(B % 2 == R % 2 && B / 2 != R / 2, "blue and red take the same byte of each half");
@@ -76,6 +77,9 @@ struct Rgb32Pixels {
     if constexpr (G == 2) {
       green = L::And(L::PackSat32(L::template Sra32<16>(px[0]), L::template Sra32<16>(px[1])),
                      L::Splat16(0x00FF));
+    } else if constexpr (G == 1 && !L::kUnsignedHighProduct) {
+      const typename L::V lowHalf = L::Splat64(Pairs16(1, 0));
+      green = L::template Shr16<8>(L::PackSat32(L::MulAdd16(px[0], lowHalf), L::MulAdd16(px[1], lowHalf)));
     } else {
       green = L::PackSat32(GreenLanes<L>(px[0]), GreenLanes<L>(px[1]));
     }
