@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <type_traits>
 
@@ -12,9 +13,17 @@ namespace pimconv::simd {
 namespace {
 
 // Four pixels per 128-bit step: 12 source bytes into 16, the fourth byte of each set to 255.
-template <class L>
+// kAhead: another pixel follows, so the reader may take two of its bytes.
+template <class L, bool kAhead>
 inline void ExpandFour(const uint8_t* s, uint8_t* d) {
-  L::Store128(d, L::Or(LoadRgb24x4<L>(s, 12), L::Splat64(0xFF000000FF000000ull)), 16);
+  const typename L::V px = kAhead ? LoadRgb24x4Ahead<L>(s, 12) : LoadRgb24x4<L>(s, 12);
+  L::Store128(d, L::Or(px, L::Splat64(0xFF000000FF000000ull)), 16);
+}
+
+// Without a byte shuffle or lane loads, sixteen pixels as four fours, more pixels after them.
+template <class L>
+inline void ExpandFourFours(const uint8_t* s, uint8_t* d) {
+  for (int k = 0; k < 4; ++k) ExpandFour<L, true>(s + 12 * k, d + 16 * k);
 }
 
 // With a byte shuffle, sixteen pixels per 128-bit step: 48 source bytes into 64.
@@ -40,12 +49,23 @@ int32_t ExpandRow(const uint8_t* s, uint8_t* d, int32_t width) {
     frame::ForEachLaneStep<Form>(done, 16, [s, d](auto lanes, std::ptrdiff_t x) {
       ExpandSixteen<decltype(lanes)>(s + 3 * x, d + 4 * x);
     });
+  } else if constexpr (!Form::kLaneLoads) {
+    // Sixteens with a pixel after them.
+    done = (width - 1) / 16 * 16;
+    frame::ForEachLaneStep<Form>(done, 16, [s, d](auto lanes, std::ptrdiff_t x) {
+      ExpandFourFours<decltype(lanes)>(s + 3 * x, d + 4 * x);
+    });
   }
-  // Fours: the whole row without a shuffle, what sixteens leave with one (in one register).
+  // Fours: the whole row with lane loads, what sixteens leave otherwise (in one register); all
+  // but the row's last group read ahead.
   const int32_t grouped = width / 4 * 4;
+  const int32_t ahead = std::max(done, (width - 1) / 4 * 4);
   using Fours = std::conditional_t<Form::kByteShuffle, typename Form::Half, Form>;
-  frame::ForEachLaneStep<Fours>(grouped - done, 4, [s, d, done](auto lanes, std::ptrdiff_t x) {
-    ExpandFour<decltype(lanes)>(s + 3 * (done + x), d + 4 * (done + x));
+  frame::ForEachLaneStep<Fours>(ahead - done, 4, [s, d, done](auto lanes, std::ptrdiff_t x) {
+    ExpandFour<decltype(lanes), true>(s + 3 * (done + x), d + 4 * (done + x));
+  });
+  frame::ForEachLaneStep<Fours>(grouped - ahead, 4, [s, d, ahead](auto lanes, std::ptrdiff_t x) {
+    ExpandFour<decltype(lanes), false>(s + 3 * (ahead + x), d + 4 * (ahead + x));
   });
   return grouped;
 }

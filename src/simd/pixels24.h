@@ -8,12 +8,21 @@
 
 namespace pimconv::simd {
 
+// Two pixels at bytes 0..5 of each 64-bit lane spread to 32-bit lanes: the second moves up one
+// byte to bits 32..55; the fourth byte of each is 0.
+template <class L>
+inline typename L::V SpreadPixelPairs(typename L::V pairs) {
+  const typename L::V low = L::And(pairs, L::Splat64(0x0000000000FFFFFFull));
+  const typename L::V high = L::And(L::template Shl64<8>(pairs), L::Splat64(0x00FFFFFF00000000ull));
+  return L::Or(low, high);
+}
+
 // Pixels 0..3 from 12 bytes into 32-bit lanes B, G, R and a fourth byte the caller ignores or
 // sets; no read passes the 12 bytes. span is the distance to the next step's four pixels (see
 // the forms' loads). With kLaneLoads each lane is one 4-byte load at its pixel (the last one
 // starts a byte early and moves down). Otherwise the 64-bit lane for pixels 0 and 1 is read from
-// bytes 0..7, the one for pixels 2 and 3 from bytes 4..11 moved down two bytes, and in each lane
-// the second pixel moves up one byte to bits 32..55.
+// bytes 0..7, the one for pixels 2 and 3 from bytes 4..11 moved down two bytes, and the pairs
+// are spread.
 template <class L>
 inline typename L::V LoadRgb24x4(const uint8_t* s, std::ptrdiff_t span) {
   using V = typename L::V;
@@ -22,13 +31,17 @@ inline typename L::V LoadRgb24x4(const uint8_t* s, std::ptrdiff_t span) {
     const V second = L::UnpackLo32(L::Load32(s + 6, span), L::template Shr32<8>(L::Load32(s + 8, span)));
     return L::UnpackLo64(first, second);
   } else {
-    const V firstPair = L::Load64(s, span);
     const V secondPair = L::template Shr64<16>(L::Load64(s + 4, span));
-    const V pairs = L::UnpackLo64(firstPair, secondPair);
-    const V low = L::And(pairs, L::Splat64(0x0000000000FFFFFFull));
-    const V high = L::And(L::template Shl64<8>(pairs), L::Splat64(0x00FFFFFF00000000ull));
-    return L::Or(low, high);
+    return SpreadPixelPairs<L>(L::UnpackLo64(L::Load64(s, span), secondPair));
   }
+}
+
+// The same where at least one more pixel follows the four, so that bytes 12 and 13 may be read:
+// without kLaneLoads, pixels 2 and 3 come from an 8-byte load at byte 6, with no shift.
+template <class L>
+inline typename L::V LoadRgb24x4Ahead(const uint8_t* s, std::ptrdiff_t span) {
+  if constexpr (L::kLaneLoads) return LoadRgb24x4<L>(s, span);
+  else return SpreadPixelPairs<L>(L::UnpackLo64(L::Load64(s, span), L::Load64(s + 6, span)));
 }
 
 // With a byte shuffle (forms with kByteShuffle): the bytes of pixels 4k..4k + 3 at bytes 0..11 of
