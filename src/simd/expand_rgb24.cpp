@@ -12,15 +12,23 @@ namespace pimconv::simd {
 
 namespace {
 
+// Whether the fours below read pixel pairs (two loads) rather than the form's lanes: where loads
+// bound this kernel, which does little besides moving bytes.
+template <class L>
+inline constexpr bool kPairReads = L::kFewLoads || !L::kLaneLoads;
+
 // Four pixels per 128-bit step: 12 source bytes into 16, the fourth byte of each set to 255.
 // kAhead: another pixel follows, so the reader may take two of its bytes.
 template <class L, bool kAhead>
 inline void ExpandFour(const uint8_t* s, uint8_t* d) {
-  const typename L::V px = kAhead ? LoadRgb24x4Ahead<L>(s, 12) : LoadRgb24x4<L>(s, 12);
+  using V = typename L::V;
+  V px;
+  if constexpr (kPairReads<L>) px = LoadRgb24x4Pairs<L, kAhead>(s, 12);
+  else px = LoadRgb24x4<L, kAhead>(s, 12);
   L::Store128(d, L::Or(px, L::Splat64(0xFF000000FF000000ull)), 16);
 }
 
-// Without a byte shuffle or lane loads, sixteen pixels as four fours, more pixels after them.
+// Sixteen pixels as four fours, more pixels after them.
 template <class L>
 inline void ExpandFourFours(const uint8_t* s, uint8_t* d) {
   for (int k = 0; k < 4; ++k) ExpandFour<L, true>(s + 12 * k, d + 16 * k);
@@ -49,15 +57,15 @@ int32_t ExpandRow(const uint8_t* s, uint8_t* d, int32_t width) {
     frame::ForEachLaneStep<Form>(done, 16, [s, d](auto lanes, std::ptrdiff_t x) {
       ExpandSixteen<decltype(lanes)>(s + 3 * x, d + 4 * x);
     });
-  } else if constexpr (!Form::kLaneLoads) {
+  } else if constexpr (kPairReads<Form>) {
     // Sixteens with a pixel after them.
     done = (width - 1) / 16 * 16;
     frame::ForEachLaneStep<Form>(done, 16, [s, d](auto lanes, std::ptrdiff_t x) {
       ExpandFourFours<decltype(lanes)>(s + 3 * x, d + 4 * x);
     });
   }
-  // Fours: the whole row with lane loads, what sixteens leave otherwise (in one register); all
-  // but the row's last group read ahead.
+  // Fours: what sixteens leave (in one register), or the whole row; all but the row's last
+  // group read ahead.
   const int32_t grouped = width / 4 * 4;
   const int32_t ahead = std::max(done, (width - 1) / 4 * 4);
   using Fours = std::conditional_t<Form::kByteShuffle, typename Form::Half, Form>;

@@ -17,31 +17,36 @@ inline typename L::V SpreadPixelPairs(typename L::V pairs) {
   return L::Or(low, high);
 }
 
+// Pixels 0..3 from 12 bytes as 64-bit lanes of two pixels each, spread: the lane for pixels 0
+// and 1 from bytes 0..7, the one for pixels 2 and 3 from bytes 4..11 moved down two bytes, or,
+// with kAhead (a pixel follows, so bytes 12 and 13 may be read), from bytes 6..13 as they are.
+// Two loads, for kernels that do little besides moving bytes where loads cost more than shifts.
+template <class L, bool kAhead = false>
+inline typename L::V LoadRgb24x4Pairs(const uint8_t* s, std::ptrdiff_t span) {
+  using V = typename L::V;
+  V secondPair;
+  if constexpr (kAhead) secondPair = L::Load64(s + 6, span);
+  else secondPair = L::template Shr64<16>(L::Load64(s + 4, span));
+  return SpreadPixelPairs<L>(L::UnpackLo64(L::Load64(s, span), secondPair));
+}
+
 // Pixels 0..3 from 12 bytes into 32-bit lanes B, G, R and a fourth byte the caller ignores or
-// sets; no read passes the 12 bytes. span is the distance to the next step's four pixels (see
-// the forms' loads). With kLaneLoads each lane is one 4-byte load at its pixel (the last one
-// starts a byte early and moves down). Otherwise the 64-bit lane for pixels 0 and 1 is read from
-// bytes 0..7, the one for pixels 2 and 3 from bytes 4..11 moved down two bytes, and the pairs
-// are spread.
-template <class L>
+// sets; no read passes the 12 bytes, or bytes 12 and 13 with kAhead. span is the distance to the
+// next step's four pixels (see the forms' loads). With kLaneLoads each lane is one 4-byte load at
+// its pixel (the last one, unless kAhead, starts a byte early and moves down): more loads, fewest
+// shifts. Otherwise the pairs above.
+template <class L, bool kAhead = false>
 inline typename L::V LoadRgb24x4(const uint8_t* s, std::ptrdiff_t span) {
   using V = typename L::V;
   if constexpr (L::kLaneLoads) {
+    V last;
+    if constexpr (kAhead) last = L::Load32(s + 9, span);
+    else last = L::template Shr32<8>(L::Load32(s + 8, span));
     const V first = L::UnpackLo32(L::Load32(s, span), L::Load32(s + 3, span));
-    const V second = L::UnpackLo32(L::Load32(s + 6, span), L::template Shr32<8>(L::Load32(s + 8, span)));
-    return L::UnpackLo64(first, second);
+    return L::UnpackLo64(first, L::UnpackLo32(L::Load32(s + 6, span), last));
   } else {
-    const V secondPair = L::template Shr64<16>(L::Load64(s + 4, span));
-    return SpreadPixelPairs<L>(L::UnpackLo64(L::Load64(s, span), secondPair));
+    return LoadRgb24x4Pairs<L, kAhead>(s, span);
   }
-}
-
-// The same where at least one more pixel follows the four, so that bytes 12 and 13 may be read:
-// without kLaneLoads, pixels 2 and 3 come from an 8-byte load at byte 6, with no shift.
-template <class L>
-inline typename L::V LoadRgb24x4Ahead(const uint8_t* s, std::ptrdiff_t span) {
-  if constexpr (L::kLaneLoads) return LoadRgb24x4<L>(s, span);
-  else return SpreadPixelPairs<L>(L::UnpackLo64(L::Load64(s, span), L::Load64(s + 6, span)));
 }
 
 // With a byte shuffle (forms with kByteShuffle): the bytes of pixels 4k..4k + 3 at bytes 0..11 of

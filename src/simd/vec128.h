@@ -20,8 +20,11 @@
 //
 // kUnsignedHighProduct is false where MulHiU16 is not one instruction (MMX), so that a kernel can
 // take another way to the same bytes. kLaneLoads is true where the form offers Load32 and a
-// load into a lane costs less than the shifts and masks that would put the bytes in place (MMX),
-// so that a reader may load at each pixel; SSE2 code is bound by its loads and reads wider ones.
+// load into a lane costs no more than one shift (the 128-bit register forms), so that a reader
+// may load at each pixel rather than shift and mask its bytes into place. kFewLoads is true where
+// the processor runs fewer loads than simple operations at once (SSE2: two loads a cycle against
+// four logic operations on current x86-64), so that a kernel which does little besides moving
+// bytes reads fewer, wider pieces and puts the bytes in place with shifts and masks instead.
 //
 // kRegisters is how many values of V the processor holds in registers at once, so that a kernel
 // whose quickest step keeps more of them live can take a way that keeps fewer instead of

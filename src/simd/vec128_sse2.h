@@ -47,7 +47,8 @@ struct Sse2Vec : OneStepPairs<Sse2Vec> {
 #endif
 
   static constexpr bool kUnsignedHighProduct = true;
-  static constexpr bool kLaneLoads = false;
+  static constexpr bool kLaneLoads = true;
+  static constexpr bool kFewLoads = true;
   // 16 XMM registers on x86-64, 8 on 32-bit x86.
   static constexpr int kRegisters = sizeof(void*) == 8 ? 16 : 8;
 
