@@ -17,21 +17,24 @@ namespace {
 template <class L>
 inline constexpr bool kPairReads = L::kFewLoads || !L::kLaneLoads;
 
-// Four pixels per 128-bit step: 12 source bytes into 16, the fourth byte of each set to 255.
-// kAhead: another pixel follows, so the reader may take two of its bytes.
-template <class L, bool kAhead>
+// Four pixels per 128-bit step: 12 source bytes into 16, the fourth byte of each set to 255;
+// kReadable bytes from s may be read (more than 12 where other pixels follow).
+template <class L, int kReadable>
 inline void ExpandFour(const uint8_t* s, uint8_t* d) {
   using V = typename L::V;
   V px;
-  if constexpr (kPairReads<L>) px = LoadRgb24x4Pairs<L, kAhead>(s, 12);
-  else px = LoadRgb24x4<L, kAhead>(s, 12);
+  if constexpr (kPairReads<L>) px = LoadRgb24x4Pairs<L, kReadable>(s, 12);
+  else px = LoadRgb24x4<L, kReadable>(s, 12);
   L::Store128(d, L::Or(px, L::Splat64(0xFF000000FF000000ull)), 16);
 }
 
-// Sixteen pixels as four fours, more pixels after them.
+// Sixteen pixels as four fours, another pixel after them.
 template <class L>
 inline void ExpandFourFours(const uint8_t* s, uint8_t* d) {
-  for (int k = 0; k < 4; ++k) ExpandFour<L, true>(s + 12 * k, d + 16 * k);
+  ExpandFour<L, 50>(s, d);
+  ExpandFour<L, 38>(s + 12, d + 16);
+  ExpandFour<L, 26>(s + 24, d + 32);
+  ExpandFour<L, 14>(s + 36, d + 48);
 }
 
 // With a byte shuffle, sixteen pixels per 128-bit step: 48 source bytes into 64.
@@ -70,10 +73,10 @@ int32_t ExpandRow(const uint8_t* s, uint8_t* d, int32_t width) {
   const int32_t ahead = std::max(done, (width - 1) / 4 * 4);
   using Fours = std::conditional_t<Form::kByteShuffle, typename Form::Half, Form>;
   frame::ForEachLaneStep<Fours>(ahead - done, 4, [s, d, done](auto lanes, std::ptrdiff_t x) {
-    ExpandFour<decltype(lanes), true>(s + 3 * (done + x), d + 4 * (done + x));
+    ExpandFour<decltype(lanes), 14>(s + 3 * (done + x), d + 4 * (done + x));
   });
   frame::ForEachLaneStep<Fours>(grouped - ahead, 4, [s, d, ahead](auto lanes, std::ptrdiff_t x) {
-    ExpandFour<decltype(lanes), false>(s + 3 * (ahead + x), d + 4 * (ahead + x));
+    ExpandFour<decltype(lanes), 12>(s + 3 * (ahead + x), d + 4 * (ahead + x));
   });
   return grouped;
 }

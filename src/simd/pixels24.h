@@ -17,35 +17,43 @@ inline typename L::V SpreadPixelPairs(typename L::V pairs) {
   return L::Or(low, high);
 }
 
-// Pixels 0..3 from 12 bytes as 64-bit lanes of two pixels each, spread: the lane for pixels 0
-// and 1 from bytes 0..7, the one for pixels 2 and 3 from bytes 4..11 moved down two bytes, or,
-// with kAhead (a pixel follows, so bytes 12 and 13 may be read), from bytes 6..13 as they are.
+// Pixels 0..3 from 12 bytes as 64-bit lanes of two pixels each, spread, where kReadable bytes
+// from s may be read (12 or more: more where other pixels follow). The lane for pixels 0 and 1
+// comes from bytes 0..7, the one for pixels 2 and 3 from bytes 6..13, or, within 12 bytes, from
+// bytes 4..11 moved down two bytes. Where 22 bytes may be read both loads take 16 bytes (the high
+// halves unused), which the compilers keep as plain loads rather than merge into one register.
 // Two loads, for kernels that do little besides moving bytes where loads cost more than shifts.
-template <class L, bool kAhead = false>
+template <class L, int kReadable = 12>
 inline typename L::V LoadRgb24x4Pairs(const uint8_t* s, std::ptrdiff_t span) {
+  static_assert(kReadable >= 12, "the pixels' own bytes");
   using V = typename L::V;
-  V secondPair;
-  if constexpr (kAhead) secondPair = L::Load64(s + 6, span);
-  else secondPair = L::template Shr64<16>(L::Load64(s + 4, span));
-  return SpreadPixelPairs<L>(L::UnpackLo64(L::Load64(s, span), secondPair));
+  if constexpr (kReadable >= 22) {
+    return SpreadPixelPairs<L>(L::UnpackLo64(L::Load128(s, span), L::Load128(s + 6, span)));
+  } else if constexpr (kReadable >= 14) {
+    return SpreadPixelPairs<L>(L::UnpackLo64(L::Load64(s, span), L::Load64(s + 6, span)));
+  } else {
+    const V secondPair = L::template Shr64<16>(L::Load64(s + 4, span));
+    return SpreadPixelPairs<L>(L::UnpackLo64(L::Load64(s, span), secondPair));
+  }
 }
 
 // Pixels 0..3 from 12 bytes into 32-bit lanes B, G, R and a fourth byte the caller ignores or
-// sets; no read passes the 12 bytes, or bytes 12 and 13 with kAhead. span is the distance to the
-// next step's four pixels (see the forms' loads). With kLaneLoads each lane is one 4-byte load at
-// its pixel (the last one, unless kAhead, starts a byte early and moves down): more loads, fewest
+// sets, where kReadable bytes from s may be read (12 or more). span is the distance to the next
+// step's four pixels (see the forms' loads). With kLaneLoads each lane is one 4-byte load at its
+// pixel (the last one, within 12 bytes, starts a byte early and moves down): more loads, fewest
 // shifts. Otherwise the pairs above.
-template <class L, bool kAhead = false>
+template <class L, int kReadable = 12>
 inline typename L::V LoadRgb24x4(const uint8_t* s, std::ptrdiff_t span) {
+  static_assert(kReadable >= 12, "the pixels' own bytes");
   using V = typename L::V;
   if constexpr (L::kLaneLoads) {
     V last;
-    if constexpr (kAhead) last = L::Load32(s + 9, span);
+    if constexpr (kReadable >= 13) last = L::Load32(s + 9, span);
     else last = L::template Shr32<8>(L::Load32(s + 8, span));
     const V first = L::UnpackLo32(L::Load32(s, span), L::Load32(s + 3, span));
     return L::UnpackLo64(first, L::UnpackLo32(L::Load32(s + 6, span), last));
   } else {
-    return LoadRgb24x4Pairs<L, kAhead>(s, span);
+    return LoadRgb24x4Pairs<L, kReadable>(s, span);
   }
 }
 

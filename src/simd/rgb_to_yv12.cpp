@@ -123,8 +123,7 @@ struct Rgb24Pixels {
         greenLanes[i] = L::ShuffleBytes(quads[i], toGreen);
       }
     } else {
-      // The first four have four more after them.
-      const typename L::V fours[2] = {LoadRgb24x4<L, true>(p, span), LoadRgb24x4<L>(p + 12, span)};
+      const typename L::V fours[2] = {LoadRgb24x4<L, 24>(p, span), LoadRgb24x4<L>(p + 12, span)};
       for (int i = 0; i < 2; ++i) {
         const Lanes4<L> px = Rgb32Pixels<0, 1, 2>::LanesOf<L>(fours[i]);
         blueRed[i] = px.blueRed;
