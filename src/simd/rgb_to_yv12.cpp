@@ -124,8 +124,15 @@ struct Rgb24Pixels {
         greenLanes[i] = L::ShuffleBytes(quads[i], toGreen);
       }
     } else {
+      typename L::V fours[2];
+      if constexpr (L::kFewLoads) {
+        LoadRgb24x8Lanes<L>(p, span, fours);
+      } else {
+        fours[0] = LoadRgb24x4<L, 24>(p, span);
+        fours[1] = LoadRgb24x4<L>(p + 12, span);
+      }
       for (int i = 0; i < 2; ++i) {
-        const Lanes4<L> px = Rgb32Pixels<0, 1, 2>::LanesOf<L>(LoadRgb24x4<L>(p + 12 * i, span));
+        const Lanes4<L> px = Rgb32Pixels<0, 1, 2>::LanesOf<L>(fours[i]);
         blueRed[i] = px.blueRed;
         greenLanes[i] = px.green;
       }
