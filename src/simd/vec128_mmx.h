@@ -75,6 +75,7 @@ struct MmxVec : OneStepPairs<MmxVec> {
 
   static V And(V a, V b) { return PIMCONV_MMX_EACH(_mm_and_si64); }
   static V Or(V a, V b) { return PIMCONV_MMX_EACH(_mm_or_si64); }
+  static V Xor(V a, V b) { return PIMCONV_MMX_EACH(_mm_xor_si64); }
 
   template <int N>
   static V Shl64(V a) {
@@ -194,6 +195,7 @@ struct MmxPart {
   static V Zero() { return _mm_setzero_si64(); }
   static V Splat16(int16_t x) { return _mm_set1_pi16(x); }
   static V And(V a, V b) { return _mm_and_si64(a, b); }
+  static V Xor(V a, V b) { return _mm_xor_si64(a, b); }
   static V Add16(V a, V b) { return _mm_add_pi16(a, b); }
   static V Sub16(V a, V b) { return _mm_sub_pi16(a, b); }
   static V MulLo16(V a, V b) { return _mm_mullo_pi16(a, b); }

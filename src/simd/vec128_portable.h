@@ -127,6 +127,7 @@ struct PortableVec : OneStepPairs<PortableVec> {
 
   static V And(V a, V b) { return {{a.half[0] & b.half[0], a.half[1] & b.half[1]}}; }
   static V Or(V a, V b) { return {{a.half[0] | b.half[0], a.half[1] | b.half[1]}}; }
+  static V Xor(V a, V b) { return {{a.half[0] ^ b.half[0], a.half[1] ^ b.half[1]}}; }
 
   // Shifts of each 64-bit lane.
   template <int N>

@@ -80,6 +80,7 @@ struct Sse2Vec : OneStepPairs<Sse2Vec> {
 
   static V And(V a, V b) { return _mm_and_si128(a, b); }
   static V Or(V a, V b) { return _mm_or_si128(a, b); }
+  static V Xor(V a, V b) { return _mm_xor_si128(a, b); }
 
   template <int N>
   static V Shl64(V a) {

@@ -145,8 +145,33 @@ struct Avx2Vec {
     for (int k = 0; k < N; ++k) Store128(p + 16 * k, a[k], span);
   }
 
+  // Dealt columns: the 32 columns of both steps taken in 4-column groups dealt to the steps in
+  // turn, groups 0, 2, 4, 6 to the low step and 1, 3, 5, 7 to the high one. A run of 16-byte
+  // pieces made lane-wise from such registers, 4 columns of 4 bytes each, then lies in memory as
+  // the registers stand: no lane fixes before the stores.
+  // The 32 bytes at p, one a column: 32-bit lanes 0, 2, 4, 6 to the low half, 1, 3, 5, 7 high.
+  static V LoadDealt128(const uint8_t* p) {
+    return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                       _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+  }
+  // The 16 bytes at p, one a column pair, as 16-bit lanes: lane i of each step holds the byte of
+  // its columns 2i and 2i + 1 (samples 0, 1, 4, 5, .. in the low step, 2, 3, 6, 7, .. in the
+  // high one). One shuffle of the bytes loaded into both halves.
+  static V LoadDealtWords64(const uint8_t* p) {
+    const V both = _mm256_broadcastsi128_si256(Load16(p));
+    return _mm256_shuffle_epi8(
+        both, _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1,  //
+                               2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1));
+  }
+  // Registers made from dealt columns, 32 bytes each, stored in order.
+  template <int N>
+  static void StoreDealtRun(uint8_t* p, const V (&a)[N]) {
+    for (int k = 0; k < N; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32 * k), a[k]);
+  }
+
   static V And(V a, V b) { return _mm256_and_si256(a, b); }
   static V Or(V a, V b) { return _mm256_or_si256(a, b); }
+  static V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
 
   template <int N>
   static V Shl64(V a) {

@@ -11,6 +11,7 @@
 // low as 32767 - low), so a channel costs an add, a compare and a subtract per pixel.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "convert/color_tables.h"
 #include "frame/row_carry.h"
@@ -40,14 +41,23 @@ struct Rgb32Writer {
   // live at once.
   static constexpr bool kByParts = true;
 
+  // Where the form has several steps, their columns come dealt (see LoadDealt128), and the run
+  // is stored as it stands.
+  static constexpr bool kDealtSteps = true;
+
   template <class L>
   void Put(uint8_t* p, int /*row*/, const Quotients<L>& q) {
-    typename L::V at[4];
+    typename L::V at[4], run[4];
     at[R] = L::PackUSat16(q.red[0], q.red[1]);
     at[G] = L::PackUSat16(q.green[0], q.green[1]);
     at[B] = L::PackUSat16(q.blue[0], q.blue[1]);
     at[X] = L::Splat16(-1);
-    StoreRgb32x16EvenOdd<L>(p, at, 4 * frame::kSimdStep);
+    Rgb32x16EvenOdd<L>(at, run);
+    if constexpr (L::kSteps > 1) {
+      L::StoreDealtRun(p, run);
+    } else {
+      L::StoreRun(p, run, 4 * frame::kSimdStep);
+    }
   }
 };
 
@@ -167,24 +177,36 @@ struct Rgb565Packing {  // RRRRRGGG GGGBBBBB
   }
 };
 
-// A term 8 x difference x factor, or a sum of such terms, as its two 16-bit halves.
+// A term 8 x difference x factor as its two 16-bit halves.
 template <class L>
 struct Split {
   using V = typename L::V;
   V high, low;
 
-  static V Flip(V low) { return L::Add16(low, L::Splat16(-32768)); }
   static Split Of(V eightTimes, int16_t factor) {
     const V f = L::Splat16(factor);
     return {L::MulHi16(eightTimes, f), L::MulLo16(eightTimes, f)};
   }
-  // The high half of a + b from a's halves (its low given flipped) and b's: the highs, plus one
-  // where the lows carry out, that is where their sum (unsigned) is below a's low.
-  static V HighOfSum(V highA, V flippedLowA, V highB, V lowB) {
-    return L::Sub16(L::Add16(highA, highB), L::CmpGt16(flippedLowA, L::Add16(flippedLowA, lowB)));
-  }
-  static Split Sum(const Split& a, const Split& b) {
-    return {HighOfSum(a.high, Flip(a.low), b.high, b.low), L::Add16(a.low, b.low)};
+};
+
+template <class L>
+typename L::V Flip(typename L::V low) {
+  return L::Add16(low, L::Splat16(-32768));
+}
+
+// A channel's chroma term, or the sum of two, ready for the compare: its high half and its low
+// half with the top bit flipped.
+template <class L>
+struct ChromaTerm {
+  using V = typename L::V;
+  V high, flippedLow;
+
+  static ChromaTerm Of(const Split<L>& a) { return {a.high, Flip<L>(a.low)}; }
+  // a + b: the sum's flipped low is a's flipped low plus b's low, and the lows carry out where
+  // that falls below a's flipped low (signed, as the unsigned sum falls below a's low).
+  static ChromaTerm Sum(const Split<L>& a, const Split<L>& b) {
+    const V flippedA = Flip<L>(a.low), flippedSum = L::Add16(flippedA, b.low);
+    return {L::Sub16(L::Add16(a.high, b.high), L::CmpGt16(flippedA, flippedSum)), flippedSum};
   }
 };
 
@@ -194,13 +216,36 @@ struct LumaTerm {
   typename L::V high, key;
 };
 
-// A chroma term with its low half flipped, ready for the compare: the high half of luma + chroma
-// is the highs added, plus one where the flipped chroma low is above the luma key.
+// The high half of luma + chroma: the highs added, plus one where the flipped chroma low is
+// above the luma key.
 template <class L>
-typename L::V HighWithLuma(const LumaTerm<L>& luma, typename L::V chromaHigh,
-                           typename L::V flippedChromaLow) {
-  return L::Sub16(L::Add16(luma.high, chromaHigh), L::CmpGt16(flippedChromaLow, luma.key));
+typename L::V HighWithLuma(const LumaTerm<L>& luma, const ChromaTerm<L>& chroma) {
+  return L::Sub16(L::Add16(luma.high, chroma.high), L::CmpGt16(chroma.flippedLow, luma.key));
 }
+
+// 8 x (Y - 16) of a row's even columns ([0]) and odd ones ([1]) from its luma bytes. Where the
+// form multiplies bytes (kByteShuffle, of the whole form), each is one multiply-add weighing the
+// pair's even (odd) byte 8 and the other 0 (at most 2040, never saturating) in place of a mask
+// or shift and a shift.
+template <class L, bool kByteShuffle>
+void EightTimesLuma(typename L::V luma, typename L::V (&eightTimes)[2]) {
+  if constexpr (kByteShuffle) {
+    const typename L::V black = L::Splat16(static_cast<int16_t>(8 * kLumaZero));
+    eightTimes[0] = L::Sub16(L::MulAddBytes(luma, L::Splat16(8)), black);
+    eightTimes[1] = L::Sub16(L::MulAddBytes(luma, L::Splat16(8 << 8)), black);
+  } else {
+    const typename L::V black = L::Splat16(kLumaZero);
+    const typename L::V columns[2] = {L::And(luma, L::Splat16(0x00FF)), L::template Shr16<8>(luma)};
+    for (int e = 0; e < 2; ++e) eightTimes[e] = L::template Shl16<3>(L::Sub16(columns[e], black));
+  }
+}
+
+// Whether a writer takes the columns of a form with several steps dealt (kDealtSteps).
+template <class Writer, class = void>
+struct TakesDealtSteps : std::false_type {};
+template <class Writer>
+struct TakesDealtSteps<Writer, std::void_t<decltype(Writer::kDealtSteps)>>
+    : std::bool_constant<Writer::kDealtSteps> {};
 
 // One step: 16 columns of both rows, 8 U and 8 V samples. The walk gives each row pair a fresh
 // copy, so a writer's carries start at zero on every row.
@@ -211,9 +256,23 @@ struct Yv12ToRgbStep {
   template <class L, class Rows>
   void operator()(L, const Rows& rows, std::ptrdiff_t x) {
     using V = typename L::V;
-    const V zero = L::Zero();
-    const V u = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), zero);
-    const V v = L::UnpackLo8(L::Load64(rows.v + x / 2, kChromaSpan), zero);
+    constexpr bool kDealt = TakesDealtSteps<Writer>::value && L::kSteps > 1;
+    // The chroma samples as 16-bit lanes, and a row's luma bytes.
+    const auto chromaAt = [x](const uint8_t* plane) {
+      if constexpr (kDealt) {
+        return L::LoadDealtWords64(plane + x / 2);
+      } else {
+        return L::UnpackLo8(L::Load64(plane + x / 2, kChromaSpan), L::Zero());
+      }
+    };
+    const auto lumaAt = [x](const uint8_t* row) {
+      if constexpr (kDealt) {
+        return L::LoadDealt128(row + x);
+      } else {
+        return L::Load128(row + x, kLumaSpan);
+      }
+    };
+    const V u = chromaAt(rows.u), v = chromaAt(rows.v);
     // Lane-wise from here to the quotients: part by part where the form has several. Each part
     // loads its own luma: loaded once for both, the second part's half waits in 32-bit registers
     // (MMX) and comes back through a store that the processor cannot forward to its 64-bit load.
@@ -227,24 +286,31 @@ struct Yv12ToRgbStep {
     Quotients<L> q[2];  // for a writer of whole registers
     ForEachPart<L>([&](auto part) {
       constexpr int kPart = decltype(part)::value;
+      // Both rows' 8 x (Y - 16) first: their loads and multiplies then overlap the chroma terms'
+      // (measured ~10% faster in AVX2).
+      PV lumaColumns[2][2];
+      for (int r = 0; r < 2; ++r) {
+        EightTimesLuma<P, L::kByteShuffle>(Parts::template Get<kPart>(lumaAt(rows.luma[r])),
+                                           lumaColumns[r]);
+      }
       const PV u8 = eightTimes(Parts::template Get<kPart>(u), kChromaZero);
       const PV v8 = eightTimes(Parts::template Get<kPart>(v), kChromaZero);
-      const Split<P> chroma[3] = {Split<P>::Of(v8, kVrFactor),
-                                  Split<P>::Sum(Split<P>::Of(v8, -kVgFactor), Split<P>::Of(u8, -kUgFactor)),
-                                  Split<P>::Of(u8, kUbFactor)};  // red, green, blue
-      PV flippedLow[3];
-      for (int c = 0; c < 3; ++c) flippedLow[c] = Split<P>::Flip(chroma[c].low);
+      const ChromaTerm<P> chroma[3] = {
+          ChromaTerm<P>::Of(Split<P>::Of(v8, kVrFactor)),
+          ChromaTerm<P>::Sum(Split<P>::Of(v8, -kVgFactor), Split<P>::Of(u8, -kUgFactor)),
+          ChromaTerm<P>::Of(Split<P>::Of(u8, kUbFactor))};  // red, green, blue
       // Row by row, the even columns and then the odd ones: lane k of each is a pixel of chroma
       // sample k, so the chroma halves serve all four as they are.
       for (int r = 0; r < 2; ++r) {
-        const PV yPart = Parts::template Get<kPart>(L::Load128(rows.luma[r] + x, kLumaSpan));
-        const PV columns[2] = {P::And(yPart, P::Splat16(0x00FF)), P::template Shr16<8>(yPart)};
+        const PV(&columns)[2] = lumaColumns[r];  // the even columns, the odd ones
         Quotients<P> own;
         for (int e = 0; e < 2; ++e) {
-          const Split<P> product = Split<P>::Of(eightTimes(columns[e], kLumaZero), kYFactor);
-          const LumaTerm<P> luma{product.high, P::Sub16(P::Splat16(32767), product.low)};
+          const Split<P> product = Split<P>::Of(columns[e], kYFactor);
+          // 32767 - low as low ^ 32767 (the same for every 16-bit low): no copy of the
+          // constant where the form's operations overwrite an operand.
+          const LumaTerm<P> luma{product.high, P::Xor(product.low, P::Splat16(32767))};
           PV* out[3] = {&own.red[e], &own.green[e], &own.blue[e]};
-          for (int c = 0; c < 3; ++c) *out[c] = HighWithLuma(luma, chroma[c].high, flippedLow[c]);
+          for (int c = 0; c < 3; ++c) *out[c] = HighWithLuma(luma, chroma[c]);
         }
         if constexpr (Writer::kByParts) {
           constexpr std::ptrdiff_t kColumn = kPart * frame::kSimdStep / Parts::kCount;
