@@ -14,13 +14,21 @@ namespace pimconv::simd {
 
 namespace {
 
-// Eight pixels per 128-bit step: 16 source bytes into 32.
+// Eight pixels per 128-bit step: 16 source bytes into 32 (and the source byte after them read).
+// Part by part where the form's register is several (MMX), each part's pixels stored before the
+// next part's are made: the order the MMX form measures faster.
 template <class L, class Format>
 inline void WidenEight(const uint8_t* s, uint8_t* d) {
-  const typename L::V p = L::Load128(s, 16);
-  const typename L::V low = Format::template BlueGreen<L>(p), high = Format::template Red<L>(p);
-  const typename L::V run[2] = {L::UnpackLo16(low, high), L::UnpackHi16(low, high)};
-  L::StoreRun(d, run, 32);
+  using Parts = LaneParts<L>;
+  using P = typename Parts::Part;
+  const typename L::V p = L::Load128(s, 16), high = Format::template RedFromHighBytes<L>(s, 16);
+  ForEachPart<L>([&](auto part) {
+    constexpr int kPart = decltype(part)::value;
+    const typename P::V low = Format::template BlueGreen<P>(Parts::template Get<kPart>(p));
+    const typename P::V red = Parts::template Get<kPart>(high);
+    const typename P::V run[2] = {P::UnpackLo16(low, red), P::UnpackHi16(low, red)};
+    P::StoreRun(d + 32 / Parts::kCount * kPart, run, 32);
+  });
 }
 
 template <class Form, class Format>
@@ -28,9 +36,19 @@ void WidenRun(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
   const int32_t pixels =
       static_cast<int32_t>(static_cast<uint32_t>(width) * static_cast<uint32_t>(height));
   if (pixels < 1) return;
-  const int32_t grouped = pixels / 8 * 8;
-  frame::ForEachLaneStep<Form>(grouped, 8, [src, dst](auto lanes, std::ptrdiff_t x) {
+  // Each step reads the first byte of the pixel after its eight, so the steps end before the
+  // last pixel. They run two to a pass: a loop of one step is so short that its speed rests on
+  // where its few instructions happen to lie (measured: up to half as long again).
+  const int32_t grouped = (pixels - 1) / 8 * 8, paired = grouped / 16 * 16;
+  const auto widen = [src, dst](auto lanes, std::ptrdiff_t x) {
     WidenEight<decltype(lanes), Format>(src + 2 * x, dst + 4 * x);
+  };
+  frame::ForEachLaneStep<Form>(paired, 16, [&widen](auto lanes, std::ptrdiff_t x) {
+    widen(lanes, x);
+    widen(lanes, x + 8 * decltype(lanes)::kSteps);
+  });
+  frame::ForEachLaneStep<Form>(grouped - paired, 8, [&widen, paired](auto lanes, std::ptrdiff_t x) {
+    widen(lanes, paired + x);
   });
   Form::Finish();
   for (std::ptrdiff_t i = grouped; i < pixels; ++i) {

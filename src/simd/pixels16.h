@@ -3,20 +3,33 @@
 #ifndef PIMCONV_SIMD_PIXELS16_H
 #define PIMCONV_SIMD_PIXELS16_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pimconv::simd {
 
-// BlueGreen: B | G << 8, the pixel's low half; Red: R, its high half.
+// BlueGreen: B | G << 8, the pixel's low half, from the words p. Shifted so that green fills the
+// top of the lane (red leaves it), the word has blue as many places too high as green's shift
+// exceeds blue's; a product of blue takes that back off: four operations where a mask and a
+// shift per field and their sum take five.
+// Red: R, the high half, from the words. RedFromHighBytes: the same from the 16 bytes read one
+// byte on (at s + 1, span as the loads'): each lane then starts with its word's high byte, which
+// holds red, and no register copy or shift is spent on it. That read takes the first byte of the
+// pixel after the eight.
 struct Rgb555Fields {
   template <class L>
   static typename L::V BlueGreen(typename L::V p) {
-    return L::Or(L::template Shl16<3>(L::And(p, L::Splat16(0x001F))),
-                 L::template Shl16<6>(L::And(p, L::Splat16(0x03E0))));
+    return L::Sub16(L::template Shl16<6>(p),
+                    L::MulLo16(L::And(p, L::Splat16(0x001F)), L::Splat16(56)));
   }
   template <class L>
   static typename L::V Red(typename L::V p) {
     return L::And(L::template Shr16<7>(p), L::Splat16(0x00F8));
+  }
+  template <class L>
+  static typename L::V RedFromHighBytes(const uint8_t* s, std::ptrdiff_t span) {
+    const typename L::V high = L::Load128(s + 1, span);
+    return L::And(L::Add16(high, high), L::Splat16(0x00F8));
   }
   static uint32_t Widen(uint32_t p) {
     return ((p & 0x1F) << 3) | (((p >> 2) & 0xF8) << 8) | (((p >> 7) & 0xF8) << 16);
@@ -26,12 +39,16 @@ struct Rgb555Fields {
 struct Rgb565Fields {
   template <class L>
   static typename L::V BlueGreen(typename L::V p) {
-    return L::Or(L::template Shl16<3>(L::And(p, L::Splat16(0x001F))),
-                 L::template Shl16<5>(L::And(p, L::Splat16(0x07E0))));
+    return L::Sub16(L::template Shl16<5>(p),
+                    L::MulLo16(L::And(p, L::Splat16(0x001F)), L::Splat16(24)));
   }
   template <class L>
   static typename L::V Red(typename L::V p) {
     return L::And(L::template Shr16<8>(p), L::Splat16(0x00F8));
+  }
+  template <class L>
+  static typename L::V RedFromHighBytes(const uint8_t* s, std::ptrdiff_t span) {
+    return L::And(L::Load128(s + 1, span), L::Splat16(0x00F8));
   }
   static uint32_t Widen(uint32_t p) {
     return ((p & 0x1F) << 3) | (((p >> 3) & 0xFC) << 8) | (((p >> 8) & 0xF8) << 16);
