@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <type_traits>
 
@@ -11,10 +12,29 @@ namespace pimconv::simd {
 
 namespace {
 
-// Four pixels per 128-bit step: 12 source bytes into 16, the fourth byte of each set to 255.
+// Whether the fours below read pixel pairs (two loads) rather than the form's lanes: where loads
+// bound this kernel, which does little besides moving bytes.
 template <class L>
+inline constexpr bool kPairReads = L::kFewLoads || !L::kLaneLoads;
+
+// Four pixels per 128-bit step: 12 source bytes into 16, the fourth byte of each set to 255;
+// kReadable bytes from s may be read (more than 12 where other pixels follow).
+template <class L, int kReadable>
 inline void ExpandFour(const uint8_t* s, uint8_t* d) {
-  L::Store128(d, L::Or(LoadRgb24x4<L>(s, 12), L::Splat64(0xFF000000FF000000ull)), 16);
+  using V = typename L::V;
+  V px;
+  if constexpr (kPairReads<L>) px = LoadRgb24x4Pairs<L, kReadable>(s, 12);
+  else px = LoadRgb24x4<L, kReadable>(s, 12);
+  L::Store128(d, L::Or(px, L::Splat64(0xFF000000FF000000ull)), 16);
+}
+
+// Sixteen pixels as four fours, another pixel after them.
+template <class L>
+inline void ExpandFourFours(const uint8_t* s, uint8_t* d) {
+  ExpandFour<L, 50>(s, d);
+  ExpandFour<L, 38>(s + 12, d + 16);
+  ExpandFour<L, 26>(s + 24, d + 32);
+  ExpandFour<L, 14>(s + 36, d + 48);
 }
 
 // With a byte shuffle, sixteen pixels per 128-bit step: 48 source bytes into 64.
@@ -40,12 +60,23 @@ int32_t ExpandRow(const uint8_t* s, uint8_t* d, int32_t width) {
     frame::ForEachLaneStep<Form>(done, 16, [s, d](auto lanes, std::ptrdiff_t x) {
       ExpandSixteen<decltype(lanes)>(s + 3 * x, d + 4 * x);
     });
+  } else if constexpr (kPairReads<Form>) {
+    // Sixteens with a pixel after them.
+    done = (width - 1) / 16 * 16;
+    frame::ForEachLaneStep<Form>(done, 16, [s, d](auto lanes, std::ptrdiff_t x) {
+      ExpandFourFours<decltype(lanes)>(s + 3 * x, d + 4 * x);
+    });
   }
-  // Fours: the whole row without a shuffle, what sixteens leave with one (in one register).
+  // Fours: what sixteens leave (in one register), or the whole row; all but the row's last
+  // group read ahead.
   const int32_t grouped = width / 4 * 4;
+  const int32_t ahead = std::max(done, (width - 1) / 4 * 4);
   using Fours = std::conditional_t<Form::kByteShuffle, typename Form::Half, Form>;
-  frame::ForEachLaneStep<Fours>(grouped - done, 4, [s, d, done](auto lanes, std::ptrdiff_t x) {
-    ExpandFour<decltype(lanes)>(s + 3 * (done + x), d + 4 * (done + x));
+  frame::ForEachLaneStep<Fours>(ahead - done, 4, [s, d, done](auto lanes, std::ptrdiff_t x) {
+    ExpandFour<decltype(lanes), 14>(s + 3 * (done + x), d + 4 * (done + x));
+  });
+  frame::ForEachLaneStep<Fours>(grouped - ahead, 4, [s, d, ahead](auto lanes, std::ptrdiff_t x) {
+    ExpandFour<decltype(lanes), 12>(s + 3 * (ahead + x), d + 4 * (ahead + x));
   });
   return grouped;
 }

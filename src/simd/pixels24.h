@@ -8,27 +8,66 @@
 
 namespace pimconv::simd {
 
-// Pixels 0..3 from 12 bytes into 32-bit lanes B, G, R and a fourth byte the caller ignores or
-// sets; no read passes the 12 bytes. span is the distance to the next step's four pixels (see
-// the forms' loads). With kLaneLoads each lane is one 4-byte load at its pixel (the last one
-// starts a byte early and moves down). Otherwise the 64-bit lane for pixels 0 and 1 is read from
-// bytes 0..7, the one for pixels 2 and 3 from bytes 4..11 moved down two bytes, and in each lane
-// the second pixel moves up one byte to bits 32..55.
+// Two pixels at bytes 0..5 of each 64-bit lane spread to 32-bit lanes: the second moves up one
+// byte to bits 32..55; the fourth byte of each is 0.
 template <class L>
+inline typename L::V SpreadPixelPairs(typename L::V pairs) {
+  const typename L::V low = L::And(pairs, L::Splat64(0x0000000000FFFFFFull));
+  const typename L::V high = L::And(L::template Shl64<8>(pairs), L::Splat64(0x00FFFFFF00000000ull));
+  return L::Or(low, high);
+}
+
+// Pixels 0..3 from 12 bytes as 64-bit lanes of two pixels each, spread, where kReadable bytes
+// from s may be read (12 or more: more where other pixels follow). The lane for pixels 0 and 1
+// comes from bytes 0..7, the one for pixels 2 and 3 from bytes 6..13, or, within 12 bytes, from
+// bytes 4..11 moved down two bytes. Where 22 bytes may be read both loads take 16 bytes (the high
+// halves unused), which the compilers keep as plain loads rather than merge into one register.
+// Two loads, for kernels that do little besides moving bytes where loads cost more than shifts.
+template <class L, int kReadable = 12>
+inline typename L::V LoadRgb24x4Pairs(const uint8_t* s, std::ptrdiff_t span) {
+  static_assert(kReadable >= 12, "the pixels' own bytes");
+  using V = typename L::V;
+  if constexpr (kReadable >= 22) {
+    return SpreadPixelPairs<L>(L::UnpackLo64(L::Load128(s, span), L::Load128(s + 6, span)));
+  } else if constexpr (kReadable >= 14) {
+    return SpreadPixelPairs<L>(L::UnpackLo64(L::Load64(s, span), L::Load64(s + 6, span)));
+  } else {
+    const V secondPair = L::template Shr64<16>(L::Load64(s + 4, span));
+    return SpreadPixelPairs<L>(L::UnpackLo64(L::Load64(s, span), secondPair));
+  }
+}
+
+// Pixels 0..3 from 12 bytes into 32-bit lanes B, G, R and a fourth byte the caller ignores or
+// sets, where kReadable bytes from s may be read (12 or more). span is the distance to the next
+// step's four pixels (see the forms' loads). With kLaneLoads each lane is one 4-byte load at its
+// pixel (the last one, within 12 bytes, starts a byte early and moves down): more loads, fewest
+// shifts. Otherwise the pairs above.
+template <class L, int kReadable = 12>
 inline typename L::V LoadRgb24x4(const uint8_t* s, std::ptrdiff_t span) {
+  static_assert(kReadable >= 12, "the pixels' own bytes");
   using V = typename L::V;
   if constexpr (L::kLaneLoads) {
+    V last;
+    if constexpr (kReadable >= 13) last = L::Load32(s + 9, span);
+    else last = L::template Shr32<8>(L::Load32(s + 8, span));
     const V first = L::UnpackLo32(L::Load32(s, span), L::Load32(s + 3, span));
-    const V second = L::UnpackLo32(L::Load32(s + 6, span), L::template Shr32<8>(L::Load32(s + 8, span)));
-    return L::UnpackLo64(first, second);
+    return L::UnpackLo64(first, L::UnpackLo32(L::Load32(s + 6, span), last));
   } else {
-    const V firstPair = L::Load64(s, span);
-    const V secondPair = L::template Shr64<16>(L::Load64(s + 4, span));
-    const V pairs = L::UnpackLo64(firstPair, secondPair);
-    const V low = L::And(pairs, L::Splat64(0x0000000000FFFFFFull));
-    const V high = L::And(L::template Shl64<8>(pairs), L::Splat64(0x00FFFFFF00000000ull));
-    return L::Or(low, high);
+    return LoadRgb24x4Pairs<L, kReadable>(s, span);
   }
+}
+
+// Pixels 0..7 from exactly their 24 bytes into 32-bit lanes as LoadRgb24x4 gives them, pixels
+// 0..3 in lanes[0] and 4..7 in lanes[1]. A 16-byte load at each of pixels 0..3 holds that pixel
+// in its first 32-bit lane and the pixel four on in its last, so that four loads and six unpacks
+// serve eight pixels; the load for pixels 3 and 7 starts a byte early and its lanes move down.
+template <class L>
+inline void LoadRgb24x8Lanes(const uint8_t* s, std::ptrdiff_t span, typename L::V (&lanes)[2]) {
+  using V = typename L::V;
+  const V zero = L::Load128(s, span), first = L::Load128(s + 3, span), second = L::Load128(s + 6, span);
+  const V third = L::template Shr32<8>(L::Load128(s + 8, span));
+  lanes[0] = L::UnpackLo64(L::UnpackLo32(zero, first), L::UnpackLo32(second, third));
+  lanes[1] = L::UnpackHi64(L::UnpackHi32(zero, first), L::UnpackHi32(second, third));
 }
 
 // With a byte shuffle (forms with kByteShuffle): the bytes of pixels 4k..4k + 3 at bytes 0..11 of

@@ -37,42 +37,20 @@ struct Lanes4 {
 // The readers give eight pixels of a row: (B, R) lanes of pixels 0..3 at blueRed[0] and 4..7 at
 // blueRed[1], and the eight greens in 16-bit lanes.
 //
-// A reader of four pixels read twice, its green lanes narrowed. Load8 takes each step's eight
-// columns as two groups of four; LoadWhole8 takes the eight columns' pixels as two full
-// registers, the second one register's width on, for a kernel that puts the columns back in
-// order at its stores (see RgbToYv12Step).
-template <class Reader>
-struct EightAsFours {
-  static constexpr bool kWholeLoads = true;
-  template <class L>
-  static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
-                    typename L::V& green) {
-    LoadTwice<L>(p, 4 * Reader::kBytes, span, blueRed, green);
-  }
-  template <class L>
-  static void LoadWhole8(const uint8_t* p, typename L::V (&blueRed)[2], typename L::V& green) {
-    LoadTwice<L>(p, 4 * Reader::kBytes * L::kSteps, 4 * Reader::kBytes, blueRed, green);
-  }
-  template <class L>
-  static void LoadTwice(const uint8_t* p, std::ptrdiff_t gap, std::ptrdiff_t span,
-                        typename L::V (&blueRed)[2], typename L::V& green) {
-    typename L::V greenLanes[2];
-    for (int i = 0; i < 2; ++i) {
-      const Lanes4<L> px = Reader::template Load4<L>(p + gap * i, span);
-      blueRed[i] = px.blueRed;
-      greenLanes[i] = px.green;
-    }
-    green = L::PackSat32(greenLanes[0], greenLanes[1]);
-  }
-};
-
-// 32-bit pixels with blue, green and red at bytes B, G, R (the other byte unused). Per 16-bit
-// word: the low byte alone is a mask, the high byte a shift; green alone in its 32-bit lane is
-// the high product by 256 of a low-half word (G << 8 | x) where that product is one instruction,
-// a shift and a mask otherwise.
+// 32-bit pixels with blue, green and red at bytes B, G, R (the other byte unused), read as two
+// registers of four. Load8 takes each step's eight columns as two groups of four; LoadWhole8
+// takes the eight columns' pixels as two full registers, the second one register's width on, for
+// a kernel that puts the columns back in order at its stores (see RgbToYv12Step).
+//
+// Per 16-bit word: the low byte alone is a mask, the high byte a shift. The eight greens: a green
+// in the high byte of the low half is the high product by 256 of that half (G << 8 | x) where
+// that product is one instruction; otherwise the half that holds it, sign-extended (a shift, or
+// a multiply-add by 1 and 0 for the low half) so that it packs unchanged, then one shift or mask
+// of the eight packed words.
 template <int B, int G, int R>
-struct Rgb32Pixels : EightAsFours<Rgb32Pixels<B, G, R>> {
+struct Rgb32Pixels {
   static_assert(B % 2 == R % 2 && B / 2 != R / 2, "blue and red take the same byte of each half");
+  static constexpr bool kWholeLoads = true;
   static constexpr int kBytes = 4;
   static constexpr bool kRedFirst = R < B;
   // Shuffle indices for forms with the byte shuffle: the bytes of pixels 2k and 2k + 1 as B, G,
@@ -83,17 +61,40 @@ struct Rgb32Pixels : EightAsFours<Rgb32Pixels<B, G, R>> {
            static_cast<uint64_t>(4 * k + R) << 16 | static_cast<uint64_t>(4 * k + G) << 24;
   }
   template <class L>
-  static Lanes4<L> Load4(const uint8_t* p, std::ptrdiff_t span) {
-    return LanesOf<L>(L::Load128(p, span));
+  static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
+                    typename L::V& green) {
+    LoadTwice<L>(p, 4 * kBytes, span, blueRed, green);
   }
+  template <class L>
+  static void LoadWhole8(const uint8_t* p, typename L::V (&blueRed)[2], typename L::V& green) {
+    LoadTwice<L>(p, 4 * kBytes * L::kSteps, 4 * kBytes, blueRed, green);
+  }
+  template <class L>
+  static void LoadTwice(const uint8_t* p, std::ptrdiff_t gap, std::ptrdiff_t span,
+                        typename L::V (&blueRed)[2], typename L::V& green) {
+    const typename L::V px[2] = {L::Load128(p, span), L::Load128(p + gap, span)};
+    for (int i = 0; i < 2; ++i) blueRed[i] = BlueRedLanes<L>(px[i]);
+    if constexpr (G == 2) {
+      green = L::And(L::PackSat32(L::template Sra32<16>(px[0]), L::template Sra32<16>(px[1])),
+                     L::Splat16(0x00FF));
+    } else if constexpr (G == 1 && !L::kUnsignedHighProduct) {
+      const typename L::V lowHalf = L::Splat64(Pairs16(1, 0));
+      green = L::template Shr16<8>(L::PackSat32(L::MulAdd16(px[0], lowHalf), L::MulAdd16(px[1], lowHalf)));
+    } else {
+      green = L::PackSat32(GreenLanes<L>(px[0]), GreenLanes<L>(px[1]));
+    }
+  }
+  // Four pixels as the kernel's lanes.
   template <class L>
   static Lanes4<L> LanesOf(typename L::V px) {
-    const typename L::V blueRed =
-        B % 2 == 0 ? L::And(px, L::Splat16(0x00FF)) : L::template Shr16<8>(px);
-    return {blueRed, Green<L>(px)};
+    return {BlueRedLanes<L>(px), GreenLanes<L>(px)};
   }
   template <class L>
-  static typename L::V Green(typename L::V px) {
+  static typename L::V BlueRedLanes(typename L::V px) {
+    return B % 2 == 0 ? L::And(px, L::Splat16(0x00FF)) : L::template Shr16<8>(px);
+  }
+  template <class L>
+  static typename L::V GreenLanes(typename L::V px) {
     if constexpr (G == 1 && L::kUnsignedHighProduct) return L::MulHiU16(px, L::Splat64(Pairs16(256, 0)));
     else if constexpr (G == 0) return L::And(px, L::Splat64(0x000000FF000000FFull));
     else if constexpr (G < 3) return L::And(L::template Shr32<8 * G>(px), L::Splat64(0x000000FF000000FFull));
@@ -123,8 +124,15 @@ struct Rgb24Pixels {
         greenLanes[i] = L::ShuffleBytes(quads[i], toGreen);
       }
     } else {
+      typename L::V fours[2];
+      if constexpr (L::kFewLoads) {
+        LoadRgb24x8Lanes<L>(p, span, fours);
+      } else {
+        fours[0] = LoadRgb24x4<L, 24>(p, span);
+        fours[1] = LoadRgb24x4<L>(p + 12, span);
+      }
       for (int i = 0; i < 2; ++i) {
-        const Lanes4<L> px = Rgb32Pixels<0, 1, 2>::LanesOf<L>(LoadRgb24x4<L>(p + 12 * i, span));
+        const Lanes4<L> px = Rgb32Pixels<0, 1, 2>::LanesOf<L>(fours[i]);
         blueRed[i] = px.blueRed;
         greenLanes[i] = px.green;
       }

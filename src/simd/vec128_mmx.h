@@ -29,6 +29,7 @@ struct MmxVec : OneStepPairs<MmxVec> {
   // MulHiU16 is built from the signed product and four more operations.
   static constexpr bool kUnsignedHighProduct = false;
   static constexpr bool kLaneLoads = true;
+  static constexpr bool kFewLoads = false;
   // Eight MMX registers, two to a value.
   static constexpr int kRegisters = 4;
 

@@ -29,6 +29,7 @@ struct PortableVec : OneStepPairs<PortableVec> {
   static constexpr bool kUnsignedHighProduct = true;
   // Its words shift and mask as cheaply as they load: readers keep to whole 64-bit loads.
   static constexpr bool kLaneLoads = false;
+  static constexpr bool kFewLoads = false;
   // Two general-purpose registers to a value: 64-bit processors have 16 or more of them.
   static constexpr int kRegisters = sizeof(void*) == 8 ? 8 : 4;
 

@@ -48,6 +48,7 @@ struct Sse2Vec : OneStepPairs<Sse2Vec> {
 
   static constexpr bool kUnsignedHighProduct = true;
   static constexpr bool kLaneLoads = true;
+  static constexpr bool kFewLoads = true;
   // 16 XMM registers on x86-64, 8 on 32-bit x86.
   static constexpr int kRegisters = sizeof(void*) == 8 ? 16 : 8;
 

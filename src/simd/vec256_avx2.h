@@ -43,6 +43,7 @@ struct Avx2Vec {
   static constexpr bool kUnsignedHighProduct = true;
   // Its readers gather pixels with the byte shuffle; it offers no Load32.
   static constexpr bool kLaneLoads = false;
+  static constexpr bool kFewLoads = false;
   // 16 YMM registers on x86-64, 8 on 32-bit x86.
   static constexpr int kRegisters = sizeof(void*) == 8 ? 16 : 8;
 
