@@ -97,36 +97,35 @@ class Rgb16Writer {
   void Put(uint8_t* p, int row, const Quotients<L>& q) {
     using V = typename L::V;
     const V mask = L::Splat16(kFieldMask), seven = L::Splat16(7);
-    const auto fieldsOf = [&q, seven](int e) {
-      return L::Or(L::Or(L::And(q.blue[e], seven), L::template Shl16<kGreen>(L::And(q.green[e], seven))),
-                   L::template Shl16<kRed>(q.red[e]));
-    };
-    // Each column pair's fields (lane i: columns 2i and 2i + 1), below 8 again, and their running
-    // sum over the eight pairs: at most 56.
-    const V evenFields = fieldsOf(0);
-    const V pairs = L::And(L::Add16(evenFields, fieldsOf(1)), mask);
+    // Each column pair's fields (lane i: columns 2i and 2i + 1), from the pair's quotient sums, and
+    // their running sum over the eight pairs: at most 56.
+    const V pairs = L::Or(L::Or(L::And(L::Add16(q.blue[0], q.blue[1]), seven),
+                                L::template Shl16<kGreen>(L::And(L::Add16(q.green[0], q.green[1]), seven))),
+                          L::template Shl16<kRed>(L::Add16(q.red[0], q.red[1])));
     V sums = L::Add16(pairs, L::template ShlBytes<2>(pairs));
     sums = L::Add16(sums, L::template ShlBytes<4>(sums));
     sums = L::Add16(sums, L::template ShlBytes<8>(sums));
-    // Into each step: the row's carry and the steps before it in the register, if any.
-    const V stepTotal = L::And(L::LastLane16(sums), mask);
+    // Into each step: the row's carry and the steps before it in the register, if any. With one
+    // step the carry out is masked anyway (7 + 56 stays within a field).
+    V stepTotal = L::LastLane16(sums);
     const V carryIn = L::WidenSteps(Half::Load128(carries_[row]));
     V stepCarry = carryIn;
     if constexpr (L::kSteps > 1) {
+      stepTotal = L::And(stepTotal, mask);
       stepCarry = L::And(L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal)), mask);
     }
     const V carryOut = L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask);
     Half::Store128(carries_[row], L::LowStep(carryOut));
-    // Into an even column, the step's carry and the pairs before it (at most 7 + 49); into an odd
-    // one, its even neighbour's fields too (at most 63): masked only as each field is taken out.
+    // Into an even column, the step's carry and the pairs before it (at most 7 + 49), masked only
+    // as each field is taken out; into an odd one, what its even neighbour's sum leaves modulo 8.
     const V evenCarry = L::Add16(stepCarry, L::Sub16(sums, pairs));
-    const V carry[2] = {evenCarry, L::Add16(evenCarry, evenFields)};
     V red[2], green[2], blue[2];
-    for (int h = 0; h < 2; ++h) {
-      red[h] = L::Add16(q.red[h], L::template Shr16<kRed>(carry[h]));
-      green[h] = L::Add16(q.green[h], L::And(L::template Shr16<kGreen>(carry[h]), seven));
-      blue[h] = L::Add16(q.blue[h], L::And(carry[h], seven));
-    }
+    red[0] = L::Add16(q.red[0], L::template Shr16<kRed>(evenCarry));
+    green[0] = L::Add16(q.green[0], L::And(L::template Shr16<kGreen>(evenCarry), seven));
+    blue[0] = L::Add16(q.blue[0], L::And(evenCarry, seven));
+    red[1] = L::Add16(q.red[1], L::And(red[0], seven));
+    green[1] = L::Add16(q.green[1], L::And(green[0], seven));
+    blue[1] = L::Add16(q.blue[1], L::And(blue[0], seven));
     // Clamped to bytes; each word's two bytes made from those, then interleaved.
     const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
             b = L::PackUSat16(blue[0], blue[1]);
