@@ -49,6 +49,15 @@
 #include "simd/vec256_avx2.h"
 #endif
 
+// A function compiled with everything it calls inlined: for a kernel whose step the compiler's
+// size limits leave out of line, where one function measures faster. Only where measured: it
+// can as well make a loop slower.
+#if defined(__GNUC__)
+#define PIMCONV_FLATTEN __attribute__((flatten))
+#else
+#define PIMCONV_FLATTEN
+#endif
+
 namespace pimconv::simd {
 
 // Forms this code is not compiled for are still declared, so that it can name their kernels

@@ -355,11 +355,26 @@ class CarriesAlong {
   frame::Rgb16Carry* rows_;
 };
 
-template <class Form, class Packing>
-void Yv12ToRgb16Carrying(const frame::FromYv12Args& a, frame::Rgb16Carry* carries) {
-  frame::ForEachEvenWidthStep<Form, 2>(a, Yv12ToRgbStep<Rgb16Writer<Form, Packing>>{},
-                                       CarriesAlong(carries));
+// The 16-bit outputs, each row pair with fresh carries or with those of `along` (CarriesAlong).
+template <class Form, class Packing, class... Along>
+void Yv12ToRgb16Walk(const frame::FromYv12Args& a, const Along&... along) {
+  frame::ForEachEvenWidthStep<Form, 2>(a, Yv12ToRgbStep<Rgb16Writer<Form, Packing>>{}, along...);
   Form::Finish();
+}
+template <class Form, class Packing, class... Along>
+PIMCONV_FLATTEN void Yv12ToRgb16Flat(const frame::FromYv12Args& a, const Along&... along) {
+  Yv12ToRgb16Walk<Form, Packing>(a, along...);
+}
+// The compiler leaves this step out of line. Where a form's register holds several steps, the
+// walk and step as one function measured 7-10% faster (AVX2); the MMX form measured 20% slower
+// so (its step's values outnumber its registers), the SSE2 form level.
+template <class Form, class Packing, class... Along>
+void Yv12ToRgb16(const frame::FromYv12Args& a, const Along&... along) {
+  if constexpr (Form::kSteps > 1) {
+    Yv12ToRgb16Flat<Form, Packing>(a, along...);
+  } else {
+    Yv12ToRgb16Walk<Form, Packing>(a, along...);
+  }
 }
 
 }  // namespace
@@ -378,19 +393,19 @@ void Yv12ToAbgr(const frame::FromYv12Args& a) {
 }
 template <class L>
 void Yv12ToRgb555(const frame::FromYv12Args& a) {
-  Yv12ToRgbFix13<L, Rgb16Writer<L, Rgb555Packing>>(a);
+  Yv12ToRgb16<L, Rgb555Packing>(a);
 }
 template <class L>
 void Yv12ToRgb565(const frame::FromYv12Args& a) {
-  Yv12ToRgbFix13<L, Rgb16Writer<L, Rgb565Packing>>(a);
+  Yv12ToRgb16<L, Rgb565Packing>(a);
 }
 template <class L>
 void Yv12ToRgb555(const frame::FromYv12Args& a, frame::Rgb16Carry* carries) {
-  Yv12ToRgb16Carrying<L, Rgb555Packing>(a, carries);
+  Yv12ToRgb16<L, Rgb555Packing>(a, CarriesAlong(carries));
 }
 template <class L>
 void Yv12ToRgb565(const frame::FromYv12Args& a, frame::Rgb16Carry* carries) {
-  Yv12ToRgb16Carrying<L, Rgb565Packing>(a, carries);
+  Yv12ToRgb16<L, Rgb565Packing>(a, CarriesAlong(carries));
 }
 
 #define PIMCONV_INSTANTIATE(Form)                                 \
