@@ -20,14 +20,15 @@ inline typename L::V SpreadPixelPairs(typename L::V pairs) {
 // Pixels 0..3 from 12 bytes as 64-bit lanes of two pixels each, spread, where kReadable bytes
 // from s may be read (12 or more: more where other pixels follow). The lane for pixels 0 and 1
 // comes from bytes 0..7, the one for pixels 2 and 3 from bytes 6..13, or, within 12 bytes, from
-// bytes 4..11 moved down two bytes. Where 22 bytes may be read both loads take 16 bytes (the high
-// halves unused), which the compilers keep as plain loads rather than merge into one register.
+// bytes 4..11 moved down two bytes. Where 22 bytes may be read and the form runs few loads, both
+// loads take 16 bytes (the high halves unused), which the compilers keep as plain loads rather
+// than merge into one register; the portable form's 16-byte loads cost it more than that.
 // Two loads, for kernels that do little besides moving bytes where loads cost more than shifts.
 template <class L, int kReadable = 12>
 inline typename L::V LoadRgb24x4Pairs(const uint8_t* s, std::ptrdiff_t span) {
   static_assert(kReadable >= 12, "the pixels' own bytes");
   using V = typename L::V;
-  if constexpr (kReadable >= 22) {
+  if constexpr (kReadable >= 22 && L::kFewLoads) {
     return SpreadPixelPairs<L>(L::UnpackLo64(L::Load128(s, span), L::Load128(s + 6, span)));
   } else if constexpr (kReadable >= 14) {
     return SpreadPixelPairs<L>(L::UnpackLo64(L::Load64(s, span), L::Load64(s + 6, span)));
