@@ -26,7 +26,8 @@ struct PortableVec : OneStepPairs<PortableVec> {
   static constexpr const char* kName = "portable";
   // No byte shuffle: kernels take their shift-and-mask readers.
   static constexpr bool kByteShuffle = false;
-  static constexpr bool kUnsignedHighProduct = true;
+  // Its high products are loops over the lanes, dearer than a shift and a mask of whole words.
+  static constexpr bool kUnsignedHighProduct = false;
   // Its words shift and mask as cheaply as they load: readers keep to whole 64-bit loads.
   static constexpr bool kLaneLoads = false;
   static constexpr bool kFewLoads = false;
