@@ -273,6 +273,13 @@ struct PortableVec : OneStepPairs<PortableVec> {
     return {{(a.half[0] >> 32) | (a.half[1] & ~0xFFFFFFFFull), (b.half[0] >> 32) | (b.half[1] & ~0xFFFFFFFFull)}};
   }
 
+  // 32-bit lanes I0 and I1 of a, then lanes J0 and J1 of b.
+  template <int I0, int I1, int J0, int J1>
+  static V Select32(V a, V b) {
+    return {{Lane32(a, I0) | Lane32(a, I1) << 32, Lane32(b, J0) | Lane32(b, J1) << 32}};
+  }
+  static uint64_t Lane32(const V& a, int i) { return (a.half[i / 2] >> (32 * (i % 2))) & 0xFFFFFFFFu; }
+
   // Every 16-bit lane set to lane 7.
   static V LastLane16(V a) { return Splat16(static_cast<int16_t>(Lane<uint16_t>(a, 7))); }
   // For values that are the same in every lane of a step: the sum over the steps before each one
