@@ -16,6 +16,8 @@ constexpr std::ptrdiff_t kPackedSpan = 2 * frame::kSimdStep;
 template <class L>
 struct LumaLow {
   using V = typename L::V;
+  // Where in each 4-byte group (two pixels) the U byte lies; V lies two bytes on.
+  static constexpr int kFirstChroma = 1;
   static V Luma(V words) { return L::And(words, L::Splat16(0x00FF)); }
   static V Chroma(V words) { return L::template Shr16<8>(words); }
   static void Store(uint8_t* p, V luma, V chroma, std::ptrdiff_t span) {
@@ -26,12 +28,34 @@ struct LumaLow {
 template <class L>
 struct LumaHigh {
   using V = typename L::V;
+  static constexpr int kFirstChroma = 0;
   static V Luma(V words) { return L::template Shr16<8>(words); }
   static V Chroma(V words) { return L::And(words, L::Splat16(0x00FF)); }
   static void Store(uint8_t* p, V luma, V chroma, std::ptrdiff_t span) {
     L::StoreInterleaved8(p, chroma, luma, span);
   }
 };
+
+// Byte-shuffle indices: four bytes 4 apart from `first` (one chroma sample of each of four
+// pixel pairs), and none (zero).
+constexpr uint64_t kNoBytes = 0x80808080u;
+constexpr uint64_t FourChromaBytes(int first) {
+  const uint64_t b = static_cast<uint64_t>(first);
+  return b | (b + 4) << 8 | (b + 8) << 16 | (b + 12) << 24;
+}
+
+// A step's U and V means from the two rows' averaged packed bytes (8 pixels per 128 bits each),
+// with the byte shuffle: the first register's U and V go to 4-byte groups 0 and 2 of each 128
+// bits, the second's to groups 1 and 3, and one OR joins them. In a 128-bit step that gives
+// U0..U7 and V0..V7; a wide form's steps hold their 4-byte groups as ZipSteps32 gathers them.
+template <class L, class Words>
+typename L::V ChromaByShuffle(typename L::V first, typename L::V second) {
+  constexpr uint64_t u = FourChromaBytes(Words::kFirstChroma);
+  constexpr uint64_t v = FourChromaBytes(Words::kFirstChroma + 2);
+  const typename L::V low = L::Splat128(u | kNoBytes << 32, v | kNoBytes << 32);
+  const typename L::V high = L::Splat128(kNoBytes | u << 32, kNoBytes | v << 32);
+  return L::Or(L::ShuffleBytes(first, low), L::ShuffleBytes(second, high));
+}
 
 // One step: 16 pixels (32 packed bytes) of both rows of a pair, or of one of them where the form
 // has too few registers for both. Each row gives its luma; averaging the packed bytes of the two
@@ -62,13 +86,19 @@ void PackedToYv12(const frame::ToYv12Args& a) {
     if constexpr (kBottom) {
       storeLuma(1);
       if constexpr (!kTop) load(0);
-      // U0 V0 U1 V1 ... U7 V7 of each step, then split into U0..U7 and V0..V7.
-      const V uv = L::PackUSat16(Words::Chroma(L::AvgU8(words[0][0], words[1][0])),
-                                 Words::Chroma(L::AvgU8(words[0][1], words[1][1])));
-      const V planar = L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
+      const V means[2] = {L::AvgU8(words[0][0], words[1][0]), L::AvgU8(words[0][1], words[1][1])};
+      const V planar = [&means] {
+        if constexpr (L::kByteShuffle) {
+          return ChromaByShuffle<L, Words>(means[0], means[1]);
+        } else {
+          // U0 V0 U1 V1 ... U7 V7 of each step, then split into U0..U7 and V0..V7.
+          const V uv = L::PackUSat16(Words::Chroma(means[0]), Words::Chroma(means[1]));
+          return L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
+        }
+      }();
       if constexpr (L::kSteps > 1) {
-        // A wide form loads each step's 32 packed bytes whole, one register a step, so the packs
-        // give U and V in 4-byte groups of the two steps in turn; one permute puts them in
+        // A wide form loads each step's 32 packed bytes whole, one register a step, so U and V
+        // come in 4-byte groups of the two steps in turn; one permute puts them in
         // column order, U0..U15 and then V0..V15.
         StoreChroma<L, true>(rows, x, L::ZipSteps32(planar));
       } else {
