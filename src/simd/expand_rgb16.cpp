@@ -14,14 +14,21 @@ namespace pimconv::simd {
 
 namespace {
 
-// Eight pixels per 128-bit step: 16 source bytes into 32 (and the source byte after them read).
+// Eight pixels per 128-bit step: 16 source bytes into 32 (and the source byte after them read,
+// where red is taken from the bytes one on).
 // Part by part where the form's register is several (MMX), each part's pixels stored before the
 // next part's are made: the order the MMX form measures faster.
 template <class L, class Format>
 inline void WidenEight(const uint8_t* s, uint8_t* d) {
   using Parts = LaneParts<L>;
   using P = typename Parts::Part;
-  const typename L::V p = L::Load128(s, 16), high = Format::template RedFromHighBytes<L>(s, 16);
+  const typename L::V p = L::Load128(s, 16);
+  // A wide register read one byte on splits a cache line every other step; there the shift is
+  // cheaper (measured).
+  const typename L::V high = [&] {
+    if constexpr (L::kSteps > 1) return Format::template Red<L>(p);
+    else return Format::template RedFromHighBytes<L>(s, 16);
+  }();
   ForEachPart<L>([&](auto part) {
     constexpr int kPart = decltype(part)::value;
     const typename P::V low = Format::template BlueGreen<P>(Parts::template Get<kPart>(p));
