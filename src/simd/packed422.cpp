@@ -12,6 +12,13 @@ namespace {
 // Bytes from one step's columns to the next step's in a packed 4:2:2 row.
 constexpr std::ptrdiff_t kPackedSpan = 2 * frame::kSimdStep;
 
+// The bytes of a and b alternately, a first, from registers of dealt columns (a wide form's).
+template <class L>
+void StoreDealtInterleaved8(uint8_t* p, typename L::V a, typename L::V b) {
+  const typename L::V run[2] = {L::UnpackLo8(a, b), L::UnpackHi8(a, b)};
+  L::StoreDealtRun(p, run);
+}
+
 // Which byte of each word is luma: the low one (YUY2) or the high one (UYVY).
 template <class L>
 struct LumaLow {
@@ -23,6 +30,9 @@ struct LumaLow {
   static void Store(uint8_t* p, V luma, V chroma, std::ptrdiff_t span) {
     L::StoreInterleaved8(p, luma, chroma, span);
   }
+  static void StoreDealt(uint8_t* p, V luma, V chroma) {
+    StoreDealtInterleaved8<L>(p, luma, chroma);
+  }
 };
 
 template <class L>
@@ -33,6 +43,9 @@ struct LumaHigh {
   static V Chroma(V words) { return L::And(words, L::Splat16(0x00FF)); }
   static void Store(uint8_t* p, V luma, V chroma, std::ptrdiff_t span) {
     L::StoreInterleaved8(p, chroma, luma, span);
+  }
+  static void StoreDealt(uint8_t* p, V luma, V chroma) {
+    StoreDealtInterleaved8<L>(p, chroma, luma);
   }
 };
 
@@ -117,10 +130,21 @@ void Yv12ToPacked(const frame::FromYv12Args& a) {
     using L = decltype(lanes);
     using V = typename L::V;
     using Words = Layout<L>;
-    const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), L::Load64(rows.v + x / 2, kChromaSpan));
-    for (int r = 0; r < 2; ++r) {
-      const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
-      Words::Store(rows.packed[r] + 2 * x, luma, uv, kPackedSpan);
+    if constexpr (L::kSteps > 1) {
+      // Both steps' columns dealt in 8-column groups, luma and chroma alike: the in-half unpacks
+      // then give the packed bytes in memory order.
+      const V uv = L::UnpackLo8(L::LoadDealtFours64(rows.u + x / 2),
+                                L::LoadDealtFours64(rows.v + x / 2));
+      for (int r = 0; r < 2; ++r) {
+        Words::StoreDealt(rows.packed[r] + 2 * x, L::LoadDealtEights(rows.luma[r] + x), uv);
+      }
+    } else {
+      const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan),
+                                L::Load64(rows.v + x / 2, kChromaSpan));
+      for (int r = 0; r < 2; ++r) {
+        const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
+        Words::Store(rows.packed[r] + 2 * x, luma, uv, kPackedSpan);
+      }
     }
   });
   Form::Finish();
