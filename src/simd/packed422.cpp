@@ -99,16 +99,16 @@ void PackedToYv12(const frame::ToYv12Args& a) {
     if constexpr (kBottom) {
       storeLuma(1);
       if constexpr (!kTop) load(0);
-      const V means[2] = {L::AvgU8(words[0][0], words[1][0]), L::AvgU8(words[0][1], words[1][1])};
-      const V planar = [&means] {
-        if constexpr (L::kByteShuffle) {
-          return ChromaByShuffle<L, Words>(means[0], means[1]);
-        } else {
-          // U0 V0 U1 V1 ... U7 V7 of each step, then split into U0..U7 and V0..V7.
-          const V uv = L::PackUSat16(Words::Chroma(means[0]), Words::Chroma(means[1]));
-          return L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
-        }
-      }();
+      V planar;
+      if constexpr (L::kByteShuffle) {
+        planar = ChromaByShuffle<L, Words>(L::AvgU8(words[0][0], words[1][0]),
+                                           L::AvgU8(words[0][1], words[1][1]));
+      } else {
+        // U0 V0 U1 V1 ... U7 V7 of each step, then split into U0..U7 and V0..V7.
+        const V uv = L::PackUSat16(Words::Chroma(L::AvgU8(words[0][0], words[1][0])),
+                                   Words::Chroma(L::AvgU8(words[0][1], words[1][1])));
+        planar = L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
+      }
       if constexpr (L::kSteps > 1) {
         // A wide form loads each step's 32 packed bytes whole, one register a step, so U and V
         // come in 4-byte groups of the two steps in turn; one permute puts them in
