@@ -49,22 +49,19 @@ struct LumaHigh {
   }
 };
 
-// Byte-shuffle indices: four bytes 4 apart from `first` (one chroma sample of each of four
-// pixel pairs), and none (zero).
-constexpr uint64_t kNoBytes = 0x80808080u;
-constexpr uint64_t FourChromaBytes(int first) {
-  const uint64_t b = static_cast<uint64_t>(first);
-  return b | (b + 4) << 8 | (b + 8) << 16 | (b + 12) << 24;
-}
-
 // A step's U and V means from the two rows' averaged packed bytes (8 pixels per 128 bits each),
 // with the byte shuffle: the first register's U and V go to 4-byte groups 0 and 2 of each 128
 // bits, the second's to groups 1 and 3, and one OR joins them. In a 128-bit step that gives
 // U0..U7 and V0..V7; a wide form's steps hold their 4-byte groups as ZipSteps32 gathers them.
 template <class L, class Words>
 typename L::V ChromaByShuffle(typename L::V first, typename L::V second) {
-  constexpr uint64_t u = FourChromaBytes(Words::kFirstChroma);
-  constexpr uint64_t v = FourChromaBytes(Words::kFirstChroma + 2);
+  // Shuffle indices: four bytes 4 apart from `start` (one chroma sample of each of four pixel
+  // pairs), or none (zero).
+  constexpr auto fourBytes = [](uint64_t start) {
+    return start | (start + 4) << 8 | (start + 8) << 16 | (start + 12) << 24;
+  };
+  constexpr uint64_t kNoBytes = 0x80808080u;
+  constexpr uint64_t u = fourBytes(Words::kFirstChroma), v = fourBytes(Words::kFirstChroma + 2);
   const typename L::V low = L::Splat128(u | kNoBytes << 32, v | kNoBytes << 32);
   const typename L::V high = L::Splat128(kNoBytes | u << 32, kNoBytes | v << 32);
   return L::Or(L::ShuffleBytes(first, low), L::ShuffleBytes(second, high));
