@@ -6,8 +6,11 @@ Disassembles the function with the most instructions whose demangled name matche
 the newest model LLVM 14 has) on the largest (or on every one with --all). Prints, per loop: instruction count, the
 simulated cycles per iteration and the block reciprocal throughput (RThroughput). When the
 cycles per iteration are far above RThroughput, the loop is bound by dependency chains
-(latency), not by execution ports. A guide for where to look (no hardware counters here);
-the benchmarks are the judge. Needs llvm-mca (Debian package llvm).
+(latency), not by execution ports -- in the model. The model is an older core than the
+x86-64 hosts we measure on, whose larger out-of-order window can hide such chains: compare the
+loop's vector operations per measured cycle (time per iteration x clock) with what the host
+sustains before trusting it. A guide for where to look; the benchmarks are the judge. Needs
+llvm-mca (Debian package llvm).
     --all: every innermost loop (the hot one is not always the largest).
     --m32: a 32-bit object (the DLL's).
     --body: the whole function as one block (a step function called once per step).

@@ -273,12 +273,13 @@ struct Avx2Vec {
                                                  _MM_SHUFFLE(3, 1, 3, 1)));
   }
 
+  // One byte shuffle in place of the 128-bit form's two.
   static V LastLane16(V a) {
-    const V high = _mm256_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-    return _mm256_unpackhi_epi64(high, high);
+    return _mm256_shuffle_epi8(a, Splat128(0x0F0E0F0E0F0E0F0Eull, 0x0F0E0F0E0F0E0F0Eull));
   }
-  // The high step gets the low step's value (the low step gets 0); both get the two added.
-  static V SumOfPriorSteps16(V a) { return _mm256_permute2x128_si256(a, a, 0x08); }
+  // The high step gets the low step's value (the low step gets 0), by an insert, which is done
+  // sooner than a lane permute; both get the two added.
+  static V SumOfPriorSteps16(V a) { return _mm256_inserti128_si256(Zero(), Lo(a), 1); }
   static V SumOfAllSteps16(V a) { return _mm256_add_epi16(a, _mm256_permute2x128_si256(a, a, 0x01)); }
   static V WidenSteps(__m128i a) { return _mm256_broadcastsi128_si256(a); }
   static __m128i LowStep(V a) { return Lo(a); }

@@ -105,24 +105,28 @@ class Rgb16Writer {
     V sums = L::Add16(pairs, L::template ShlBytes<2>(pairs));
     sums = L::Add16(sums, L::template ShlBytes<4>(sums));
     sums = L::Add16(sums, L::template ShlBytes<8>(sums));
-    // Into each step: the row's carry and the steps before it in the register, if any. With one
-    // step the carry out is masked anyway (7 + 56 stays within a field).
-    V stepTotal = L::LastLane16(sums);
+    // Into an even column: the row's carry, the pairs before it in its step (at most 49) and, with
+    // several steps to a register, the totals of the steps before it, each field masked (at most
+    // 7): at most 63, masked only as each field is taken out. The total joins last, so that only
+    // its shuffles wait on the running sum's last level.
     const V carryIn = L::WidenSteps(Half::Load128(carries_[row]));
-    V stepCarry = carryIn;
+    const V total = L::LastLane16(sums);
+    V evenCarry;
     if constexpr (L::kSteps > 1) {
-      stepTotal = L::And(stepTotal, mask);
-      stepCarry = L::And(L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal)), mask);
+      const V stepTotal = L::And(total, mask);
+      evenCarry = L::Add16(L::Add16(carryIn, L::Sub16(sums, pairs)), L::SumOfPriorSteps16(stepTotal));
+      const V carryOut = L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask);
+      Half::Store128(carries_[row], L::LowStep(carryOut));
+    } else {
+      // 7 + 56 stays within a field.
+      Half::Store128(carries_[row], L::LowStep(L::And(L::Add16(carryIn, total), mask)));
+      evenCarry = L::Add16(carryIn, L::Sub16(sums, pairs));
     }
-    const V carryOut = L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask);
-    Half::Store128(carries_[row], L::LowStep(carryOut));
-    // Into an even column, the step's carry and the pairs before it (at most 7 + 49), masked only
-    // as each field is taken out; into an odd one, what its even neighbour's sum leaves modulo 8.
-    const V evenCarry = L::Add16(stepCarry, L::Sub16(sums, pairs));
     V red[2], green[2], blue[2];
     red[0] = L::Add16(q.red[0], L::template Shr16<kRed>(evenCarry));
     green[0] = L::Add16(q.green[0], L::And(L::template Shr16<kGreen>(evenCarry), seven));
     blue[0] = L::Add16(q.blue[0], L::And(evenCarry, seven));
+    // Into an odd column, what its even neighbour's sum leaves modulo 8.
     red[1] = L::Add16(q.red[1], L::And(red[0], seven));
     green[1] = L::Add16(q.green[1], L::And(green[0], seven));
     blue[1] = L::Add16(q.blue[1], L::And(blue[0], seven));
