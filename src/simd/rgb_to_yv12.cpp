@@ -225,6 +225,7 @@ struct ByteWeightSamples {
     constexpr std::ptrdiff_t kGap = kWide ? 16 * L::kSteps : 16;
     constexpr std::ptrdiff_t kSpan = kWide ? 16 : 4 * frame::kSimdStep;
     const V toBgrg = L::Splat128(Pixels::ToBgrg(0), Pixels::ToBgrg(1));
+    V block[2];
     for (int h = 0; h < 2; ++h) {
       V differenceSum[2];  // per column, both rows added: (B - G, R - G) lanes
       for (int r = 0; r < 2; ++r) {
@@ -239,10 +240,14 @@ struct ByteWeightSamples {
         // At most 56100: the wrapping 16-bit sums hold it exactly as an unsigned number.
         luma[r][h] = L::template Shr16<8>(L::PairSums16(lumaPairs[0], lumaPairs[1]));
       }
-      const V block = L::Add16(L::Evens32(differenceSum[0], differenceSum[1]),
-                               L::Odds32(differenceSum[0], differenceSum[1]));
-      u[h] = L::template Sra32<10>(L::MulAdd16(block, L::Splat64(Pairs16(112, -38))));
-      v[h] = L::template Sra32<10>(L::MulAdd16(block, L::Splat64(Pairs16(-18, 112))));
+      block[h] = L::Add16(L::Evens32(differenceSum[0], differenceSum[1]),
+                          L::Odds32(differenceSum[0], differenceSum[1]));
+    }
+    // The chroma products after both halves: one block sum a half stays live through the second
+    // half's luma instead of its U and V.
+    for (int h = 0; h < 2; ++h) {
+      u[h] = L::template Sra32<10>(L::MulAdd16(block[h], L::Splat64(Pairs16(112, -38))));
+      v[h] = L::template Sra32<10>(L::MulAdd16(block[h], L::Splat64(Pairs16(-18, 112))));
     }
   }
 };
