@@ -163,7 +163,7 @@ struct Avx2Vec {
         both, _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1,  //
                                2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1));
   }
-  // The 32 bytes at p in 8-byte groups (4 columns of 16-bit words) dealt to the steps in turn:
+  // The 32 bytes at p in 8-byte groups (4 columns of words, 8 of bytes) dealt to the steps in turn:
   // groups 0, 2 to the low half, 1, 3 to the high one.
   static V LoadDealtEights(const uint8_t* p) {
     return _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
