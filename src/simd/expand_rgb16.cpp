@@ -14,21 +14,32 @@ namespace pimconv::simd {
 
 namespace {
 
-// Eight pixels per 128-bit step: 16 source bytes into 32 (and the source byte after them read).
+// Eight pixels per 128-bit step: 16 source bytes into 32. Where the form has several steps,
+// their columns come dealt (see Avx2Vec::LoadDealtEights), so the unpacks give the pixels in
+// memory order, and red costs a shift: a wide register read one byte on would split a cache line
+// every other step (measured slower). Otherwise red comes from the bytes one on, so the source
+// byte after the eight is read.
 // Part by part where the form's register is several (MMX), each part's pixels stored before the
 // next part's are made: the order the MMX form measures faster.
 template <class L, class Format>
 inline void WidenEight(const uint8_t* s, uint8_t* d) {
-  using Parts = LaneParts<L>;
-  using P = typename Parts::Part;
-  const typename L::V p = L::Load128(s, 16), high = Format::template RedFromHighBytes<L>(s, 16);
-  ForEachPart<L>([&](auto part) {
-    constexpr int kPart = decltype(part)::value;
-    const typename P::V low = Format::template BlueGreen<P>(Parts::template Get<kPart>(p));
-    const typename P::V red = Parts::template Get<kPart>(high);
-    const typename P::V run[2] = {P::UnpackLo16(low, red), P::UnpackHi16(low, red)};
-    P::StoreRun(d + 32 / Parts::kCount * kPart, run, 32);
-  });
+  if constexpr (L::kSteps > 1) {
+    const typename L::V p = L::LoadDealtEights(s);
+    const typename L::V low = Format::template BlueGreen<L>(p), red = Format::template Red<L>(p);
+    const typename L::V run[2] = {L::UnpackLo16(low, red), L::UnpackHi16(low, red)};
+    L::StoreDealtRun(d, run);
+  } else {
+    using Parts = LaneParts<L>;
+    using P = typename Parts::Part;
+    const typename L::V p = L::Load128(s, 16), high = Format::template RedFromHighBytes<L>(s, 16);
+    ForEachPart<L>([&](auto part) {
+      constexpr int kPart = decltype(part)::value;
+      const typename P::V low = Format::template BlueGreen<P>(Parts::template Get<kPart>(p));
+      const typename P::V red = Parts::template Get<kPart>(high);
+      const typename P::V run[2] = {P::UnpackLo16(low, red), P::UnpackHi16(low, red)};
+      P::StoreRun(d + 32 / Parts::kCount * kPart, run, 32);
+    });
+  }
 }
 
 template <class Form, class Format>

@@ -12,26 +12,60 @@ namespace {
 // Bytes from one step's columns to the next step's in a packed 4:2:2 row.
 constexpr std::ptrdiff_t kPackedSpan = 2 * frame::kSimdStep;
 
+// The bytes of a and b alternately, a first, from registers of dealt columns (a wide form's).
+template <class L>
+void StoreDealtInterleaved8(uint8_t* p, typename L::V a, typename L::V b) {
+  const typename L::V run[2] = {L::UnpackLo8(a, b), L::UnpackHi8(a, b)};
+  L::StoreDealtRun(p, run);
+}
+
 // Which byte of each word is luma: the low one (YUY2) or the high one (UYVY).
 template <class L>
 struct LumaLow {
   using V = typename L::V;
+  // Where in each 4-byte group (two pixels) the U byte lies; V lies two bytes on.
+  static constexpr int kFirstChroma = 1;
   static V Luma(V words) { return L::And(words, L::Splat16(0x00FF)); }
   static V Chroma(V words) { return L::template Shr16<8>(words); }
   static void Store(uint8_t* p, V luma, V chroma, std::ptrdiff_t span) {
     L::StoreInterleaved8(p, luma, chroma, span);
+  }
+  static void StoreDealt(uint8_t* p, V luma, V chroma) {
+    StoreDealtInterleaved8<L>(p, luma, chroma);
   }
 };
 
 template <class L>
 struct LumaHigh {
   using V = typename L::V;
+  static constexpr int kFirstChroma = 0;
   static V Luma(V words) { return L::template Shr16<8>(words); }
   static V Chroma(V words) { return L::And(words, L::Splat16(0x00FF)); }
   static void Store(uint8_t* p, V luma, V chroma, std::ptrdiff_t span) {
     L::StoreInterleaved8(p, chroma, luma, span);
   }
+  static void StoreDealt(uint8_t* p, V luma, V chroma) {
+    StoreDealtInterleaved8<L>(p, chroma, luma);
+  }
 };
+
+// A step's U and V means from the two rows' averaged packed bytes (8 pixels per 128 bits each),
+// with the byte shuffle: the first register's U and V go to 4-byte groups 0 and 2 of each 128
+// bits, the second's to groups 1 and 3, and one OR joins them. In a 128-bit step that gives
+// U0..U7 and V0..V7; a wide form's steps hold their 4-byte groups as ZipSteps32 gathers them.
+template <class L, class Words>
+typename L::V ChromaByShuffle(typename L::V first, typename L::V second) {
+  // Shuffle indices: four bytes 4 apart from `start` (one chroma sample of each of four pixel
+  // pairs), or none (zero).
+  constexpr auto fourBytes = [](uint64_t start) {
+    return start | (start + 4) << 8 | (start + 8) << 16 | (start + 12) << 24;
+  };
+  constexpr uint64_t kNoBytes = 0x80808080u;
+  constexpr uint64_t u = fourBytes(Words::kFirstChroma), v = fourBytes(Words::kFirstChroma + 2);
+  const typename L::V low = L::Splat128(u | kNoBytes << 32, v | kNoBytes << 32);
+  const typename L::V high = L::Splat128(kNoBytes | u << 32, kNoBytes | v << 32);
+  return L::Or(L::ShuffleBytes(first, low), L::ShuffleBytes(second, high));
+}
 
 // One step: 16 pixels (32 packed bytes) of both rows of a pair, or of one of them where the form
 // has too few registers for both. Each row gives its luma; averaging the packed bytes of the two
@@ -62,13 +96,19 @@ void PackedToYv12(const frame::ToYv12Args& a) {
     if constexpr (kBottom) {
       storeLuma(1);
       if constexpr (!kTop) load(0);
-      // U0 V0 U1 V1 ... U7 V7 of each step, then split into U0..U7 and V0..V7.
-      const V uv = L::PackUSat16(Words::Chroma(L::AvgU8(words[0][0], words[1][0])),
-                                 Words::Chroma(L::AvgU8(words[0][1], words[1][1])));
-      const V planar = L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
+      V planar;
+      if constexpr (L::kByteShuffle) {
+        planar = ChromaByShuffle<L, Words>(L::AvgU8(words[0][0], words[1][0]),
+                                           L::AvgU8(words[0][1], words[1][1]));
+      } else {
+        // U0 V0 U1 V1 ... U7 V7 of each step, then split into U0..U7 and V0..V7.
+        const V uv = L::PackUSat16(Words::Chroma(L::AvgU8(words[0][0], words[1][0])),
+                                   Words::Chroma(L::AvgU8(words[0][1], words[1][1])));
+        planar = L::PackUSat16(L::And(uv, L::Splat16(0x00FF)), L::template Shr16<8>(uv));
+      }
       if constexpr (L::kSteps > 1) {
-        // A wide form loads each step's 32 packed bytes whole, one register a step, so the packs
-        // give U and V in 4-byte groups of the two steps in turn; one permute puts them in
+        // A wide form loads each step's 32 packed bytes whole, one register a step, so U and V
+        // come in 4-byte groups of the two steps in turn; one permute puts them in
         // column order, U0..U15 and then V0..V15.
         StoreChroma<L, true>(rows, x, L::ZipSteps32(planar));
       } else {
@@ -87,10 +127,21 @@ void Yv12ToPacked(const frame::FromYv12Args& a) {
     using L = decltype(lanes);
     using V = typename L::V;
     using Words = Layout<L>;
-    const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan), L::Load64(rows.v + x / 2, kChromaSpan));
-    for (int r = 0; r < 2; ++r) {
-      const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
-      Words::Store(rows.packed[r] + 2 * x, luma, uv, kPackedSpan);
+    if constexpr (L::kSteps > 1) {
+      // Both steps' columns dealt in 8-column groups, luma and chroma alike: the in-half unpacks
+      // then give the packed bytes in memory order.
+      const V uv = L::UnpackLo8(L::LoadDealtFours64(rows.u + x / 2),
+                                L::LoadDealtFours64(rows.v + x / 2));
+      for (int r = 0; r < 2; ++r) {
+        Words::StoreDealt(rows.packed[r] + 2 * x, L::LoadDealtEights(rows.luma[r] + x), uv);
+      }
+    } else {
+      const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan),
+                                L::Load64(rows.v + x / 2, kChromaSpan));
+      for (int r = 0; r < 2; ++r) {
+        const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
+        Words::Store(rows.packed[r] + 2 * x, luma, uv, kPackedSpan);
+      }
     }
   });
   Form::Finish();

@@ -163,6 +163,21 @@ struct Avx2Vec {
         both, _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1,  //
                                2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1));
   }
+  // The 32 bytes at p in 8-byte groups (4 columns of words, 8 of bytes) dealt to the steps in turn:
+  // groups 0, 2 to the low half, 1, 3 to the high one.
+  static V LoadDealtEights(const uint8_t* p) {
+    return _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                                    _MM_SHUFFLE(3, 1, 2, 0));
+  }
+  // The 16 bytes at p, one a column pair (32 columns), in 4-byte groups dealt to the steps in
+  // turn: groups 0, 2 in the low 8 bytes of the low half, 1, 3 in those of the high one (the
+  // upper 8 bytes of each half zero). One shuffle of the bytes loaded into both halves.
+  static V LoadDealtFours64(const uint8_t* p) {
+    const V both = _mm256_broadcastsi128_si256(Load16(p));
+    return _mm256_shuffle_epi8(
+        both, _mm256_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                               4, 5, 6, 7, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1));
+  }
   // Registers made from dealt columns, 32 bytes each, stored in order.
   template <int N>
   static void StoreDealtRun(uint8_t* p, const V (&a)[N]) {
