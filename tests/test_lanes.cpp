@@ -1,6 +1,6 @@
-// Lane operations whose results are arithmetic (products, compares, means, narrowing), on every
-// form this test program compiles, against the same operation on plain integers, lane by lane,
-// over random registers and the values at the ends of each range.
+// Lane operations whose results are arithmetic (products, compares, means, narrowing) or a
+// selection of lanes, on every form this test program compiles, against the same operation on
+// plain integers, lane by lane, over random registers and the values at the ends of each range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +27,15 @@ uint16_t U16(const Bytes16& v, int i) { return static_cast<uint16_t>(v[2 * i] | 
 void Put16(Bytes16& v, int i, int32_t x) {
   v[2 * i] = static_cast<uint8_t>(x);
   v[2 * i + 1] = static_cast<uint8_t>(x >> 8);
+}
+
+// Select32<I0, I1, J0, J1>(a, b): 32-bit lanes I0 and I1 of a, then J0 and J1 of b.
+template <int I0, int I1, int J0, int J1>
+Bytes16 Select32(const Bytes16& a, const Bytes16& b) {
+  Bytes16 r(16);
+  const int from[4] = {I0, I1, J0, J1};
+  for (int i = 0; i < 4; ++i) std::memcpy(&r[4 * i], &(i < 2 ? a : b)[4 * from[i]], 4);
+  return r;
 }
 
 // The reference: what each operation gives for each lane.
@@ -69,6 +78,8 @@ const Reference kReferences[] = {
        }
        return r;
      }},
+    {"Select32<0, 3, 0, 3>", &Select32<0, 3, 0, 3>},
+    {"Select32<2, 1, 3, 0>", &Select32<2, 1, 3, 0>},
 };
 
 // One form's operations in the order of kReferences.
@@ -82,8 +93,9 @@ std::vector<Op> OpsOf() {
       return r;
     });
   };
-  return {wrap(&L::MulHi16), wrap(&L::MulHiU16), wrap(&L::MulLo16),
-          wrap(&L::CmpGt16), wrap(&L::AvgU8),    wrap(&L::PackUSat16)};
+  return {wrap(&L::MulHi16),  wrap(&L::MulHiU16),   wrap(&L::MulLo16),
+          wrap(&L::CmpGt16),  wrap(&L::AvgU8),      wrap(&L::PackUSat16),
+          wrap(&L::template Select32<0, 3, 0, 3>), wrap(&L::template Select32<2, 1, 3, 0>)};
 }
 
 struct LaneForm {
@@ -130,9 +142,9 @@ TEST_P(LaneOps, MatchPlainIntegers) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, LaneOps, ::testing::ValuesIn(LaneForms()), ParamName());
 
-// The byte shuffle and byte alignment of the forms that have them, 128 bits at a time, against
-// the same selection made byte by byte: random bytes and random indices, those with the top bit
-// set (which give 0) included.
+// The byte shuffle and byte alignment of the forms that have them, and the AVX2 form's selection
+// of 32-bit lanes, 128 bits at a time, against the same selection made byte by byte: random bytes
+// and random indices, those with the top bit set (which give 0) included.
 #if defined(PIMCONV_TEST_FORM_AVX2)
 struct ShuffleCase {
   std::string name, form;  // form: the lane form whose processor support it needs
@@ -161,6 +173,11 @@ TEST_P(ShuffleLaneOps, MatchByteSelection) {
         const int base = i / 16 * 16, at = i % 16 + n;
         ASSERT_EQ(out[i], at < 16 ? b[base + at] : a[base + at - 16]) << form.name << " shift " << n << " byte " << i;
       }
+    }
+    form.select32(a.data(), b.data(), out.data());
+    for (int i = 0; i < bytes; ++i) {
+      const int base = i / 16 * 16, lane = i % 16 / 4, from[4] = {2, 1, 3, 0};
+      ASSERT_EQ(out[i], (lane < 2 ? a : b)[base + 4 * from[lane] + i % 4]) << form.name << " select byte " << i;
     }
   }
 }

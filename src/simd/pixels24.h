@@ -60,15 +60,18 @@ inline typename L::V LoadRgb24x4(const uint8_t* s, std::ptrdiff_t span) {
 
 // Pixels 0..7 from exactly their 24 bytes into 32-bit lanes as LoadRgb24x4 gives them, pixels
 // 0..3 in lanes[0] and 4..7 in lanes[1]. A 16-byte load at each of pixels 0..3 holds that pixel
-// in its first 32-bit lane and the pixel four on in its last, so that four loads and six unpacks
-// serve eight pixels; the load for pixels 3 and 7 starts a byte early and its lanes move down.
+// in its first 32-bit lane and the pixel four on in its last, so that four loads and four
+// selections of lanes serve eight pixels (first pixels 0, 4, 1, 5 and 2, 6, 3, 7, then the even
+// and odd lanes of those); the load for pixels 3 and 7 starts a byte early and its lanes move down.
 template <class L>
 inline void LoadRgb24x8Lanes(const uint8_t* s, std::ptrdiff_t span, typename L::V (&lanes)[2]) {
   using V = typename L::V;
   const V zero = L::Load128(s, span), first = L::Load128(s + 3, span), second = L::Load128(s + 6, span);
   const V third = L::template Shr32<8>(L::Load128(s + 8, span));
-  lanes[0] = L::UnpackLo64(L::UnpackLo32(zero, first), L::UnpackLo32(second, third));
-  lanes[1] = L::UnpackHi64(L::UnpackHi32(zero, first), L::UnpackHi32(second, third));
+  const V low = L::template Select32<0, 3, 0, 3>(zero, first);
+  const V high = L::template Select32<0, 3, 0, 3>(second, third);
+  lanes[0] = L::Evens32(low, high);
+  lanes[1] = L::Odds32(low, high);
 }
 
 // With a byte shuffle (forms with kByteShuffle): the bytes of pixels 4k..4k + 3 at bytes 0..11 of

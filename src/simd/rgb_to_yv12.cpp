@@ -27,13 +27,6 @@ constexpr uint64_t BlueRed(int16_t blue, int16_t red) {
 }
 constexpr int16_t kGreenU = -74, kGreenV = -94;
 
-// Four pixels of a row as the kernel's lanes.
-template <class L>
-struct Lanes4 {
-  typename L::V blueRed;  // 32-bit lanes: blue and red as 16-bit halves, order by the reader
-  typename L::V green;    // 32-bit lanes: green alone
-};
-
 // The readers give eight pixels of a row: (B, R) lanes of pixels 0..3 at blueRed[0] and 4..7 at
 // blueRed[1], and the eight greens in 16-bit lanes.
 //
@@ -84,11 +77,6 @@ struct Rgb32Pixels {
       green = L::PackSat32(GreenLanes<L>(px[0]), GreenLanes<L>(px[1]));
     }
   }
-  // Four pixels as the kernel's lanes.
-  template <class L>
-  static Lanes4<L> LanesOf(typename L::V px) {
-    return {BlueRedLanes<L>(px), GreenLanes<L>(px)};
-  }
   template <class L>
   static typename L::V BlueRedLanes(typename L::V px) {
     return B % 2 == 0 ? L::And(px, L::Splat16(0x00FF)) : L::template Shr16<8>(px);
@@ -131,10 +119,11 @@ struct Rgb24Pixels {
         fours[0] = LoadRgb24x4<L, 24>(p, span);
         fours[1] = LoadRgb24x4<L>(p + 12, span);
       }
+      // Each kind of lane by a call of its own: taken as one struct of both, GCC keeps the
+      // portable form's step a loop over its halves, measured 10-20% slower.
       for (int i = 0; i < 2; ++i) {
-        const Lanes4<L> px = Rgb32Pixels<0, 1, 2>::LanesOf<L>(fours[i]);
-        blueRed[i] = px.blueRed;
-        greenLanes[i] = px.green;
+        blueRed[i] = Rgb32Pixels<0, 1, 2>::BlueRedLanes<L>(fours[i]);
+        greenLanes[i] = Rgb32Pixels<0, 1, 2>::GreenLanes<L>(fours[i]);
       }
     }
     green = L::PackSat32(greenLanes[0], greenLanes[1]);

@@ -174,6 +174,17 @@ struct MmxVec : OneStepPairs<MmxVec> {
   static V UnpackHi64(V a, V b) { return {a.hi, b.hi}; }
   static V Evens32(V a, V b) { return {_mm_unpacklo_pi32(a.lo, a.hi), _mm_unpacklo_pi32(b.lo, b.hi)}; }
   static V Odds32(V a, V b) { return {_mm_unpackhi_pi32(a.lo, a.hi), _mm_unpackhi_pi32(b.lo, b.hi)}; }
+  template <int I0, int I1, int J0, int J1>
+  static V Select32(V a, V b) {
+    return {_mm_unpacklo_pi32(LowLane32<I0>(a), LowLane32<I1>(a)),
+            _mm_unpacklo_pi32(LowLane32<J0>(b), LowLane32<J1>(b))};
+  }
+  // Lane I of a in the low 32 bits.
+  template <int I>
+  static __m64 LowLane32(V a) {
+    const __m64 half = I < 2 ? a.lo : a.hi;
+    return I % 2 == 1 ? _mm_srli_si64(half, 32) : half;
+  }
 
   static V LastLane16(V a) {
     const __m64 w = _mm_unpackhi_pi16(a.hi, a.hi);

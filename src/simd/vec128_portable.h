@@ -26,7 +26,8 @@ struct PortableVec : OneStepPairs<PortableVec> {
   static constexpr const char* kName = "portable";
   // No byte shuffle: kernels take their shift-and-mask readers.
   static constexpr bool kByteShuffle = false;
-  static constexpr bool kUnsignedHighProduct = true;
+  // Its high products are loops over the lanes, dearer than a shift and a mask of whole words.
+  static constexpr bool kUnsignedHighProduct = false;
   // Its words shift and mask as cheaply as they load: readers keep to whole 64-bit loads.
   static constexpr bool kLaneLoads = false;
   static constexpr bool kFewLoads = false;
@@ -271,6 +272,13 @@ struct PortableVec : OneStepPairs<PortableVec> {
   static V Odds32(V a, V b) {
     return {{(a.half[0] >> 32) | (a.half[1] & ~0xFFFFFFFFull), (b.half[0] >> 32) | (b.half[1] & ~0xFFFFFFFFull)}};
   }
+
+  // 32-bit lanes I0 and I1 of a, then lanes J0 and J1 of b.
+  template <int I0, int I1, int J0, int J1>
+  static V Select32(V a, V b) {
+    return {{Lane32(a, I0) | Lane32(a, I1) << 32, Lane32(b, J0) | Lane32(b, J1) << 32}};
+  }
+  static uint64_t Lane32(const V& a, int i) { return (a.half[i / 2] >> (32 * (i % 2))) & 0xFFFFFFFFu; }
 
   // Every 16-bit lane set to lane 7.
   static V LastLane16(V a) { return Splat16(static_cast<int16_t>(Lane<uint16_t>(a, 7))); }

@@ -169,6 +169,13 @@ struct Sse2Vec : OneStepPairs<Sse2Vec> {
         _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
   }
 
+  // 32-bit lanes I0 and I1 of a, then lanes J0 and J1 of b: one shufps.
+  template <int I0, int I1, int J0, int J1>
+  static V Select32(V a, V b) {
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(J1, J0, I1, I0)));
+  }
+
   // Every 16-bit lane set to lane 7.
   static V LastLane16(V a) {
     const V high = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));

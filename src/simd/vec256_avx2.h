@@ -272,6 +272,11 @@ struct Avx2Vec {
     return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
                                                  _MM_SHUFFLE(3, 1, 3, 1)));
   }
+  template <int I0, int I1, int J0, int J1>
+  static V Select32(V a, V b) {
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b),
+                                                 _MM_SHUFFLE(J1, J0, I1, I0)));
+  }
 
   // One byte shuffle in place of the 128-bit form's two.
   static V LastLane16(V a) {

@@ -17,6 +17,8 @@ struct ForeignLaneOps {
   // ShuffleBytes(a, indices); AlignBytes<N>(high, low) for N = 4, 8 or 12.
   void (*shuffle)(const uint8_t* a, const uint8_t* indices, uint8_t* out);
   void (*align)(const uint8_t* high, const uint8_t* low, int n, uint8_t* out);
+  // Select32<2, 1, 3, 0>(a, b).
+  void (*select32)(const uint8_t* a, const uint8_t* b, uint8_t* out);
   // n (2 or 4) registers loaded with Load128(src + 16 k, span), stored with StoreRun(dst, span).
   void (*copyRun)(const uint8_t* src, uint8_t* dst, int n, std::ptrdiff_t span);
 };

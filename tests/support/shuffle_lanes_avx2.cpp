@@ -27,8 +27,14 @@ void Align(const uint8_t* high, const uint8_t* low, int n, uint8_t* out) {
 }
 
 template <class L>
+void Select32(const uint8_t* a, const uint8_t* b, uint8_t* out) {
+  L::Store128(out, L::template Select32<2, 1, 3, 0>(Load<L>(a), Load<L>(b)), 16);
+  L::Finish();
+}
+
+template <class L>
 constexpr ForeignLaneOps OpsOf(const char* name) {
-  return {name, L::kSteps, &Shuffle<L>, &Align<L>, &CopyRun<L>};
+  return {name, L::kSteps, &Shuffle<L>, &Align<L>, &Select32<L>, &CopyRun<L>};
 }
 
 }  // namespace
