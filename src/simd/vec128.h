@@ -19,9 +19,10 @@
 // forms keep their shift-and-mask ones.
 //
 // kUnsignedHighProduct is false where MulHiU16 is not one instruction (MMX, and the portable form,
-// where it is a loop over the lanes), so that a kernel can take another way to the same bytes. kLaneLoads is true where the form offers Load32 and a
-// load into a lane costs no more than one shift (the 128-bit register forms), so that a reader
-// may load at each pixel rather than shift and mask its bytes into place. kFewLoads is true where
+// where it is a loop over the lanes), so that a kernel can take another way to the same bytes.
+// kLaneLoads is true where the form offers Load32 and a load into a lane costs no more than one
+// shift (the 128-bit register forms), so that a reader may load at each pixel rather than shift
+// and mask its bytes into place. kFewLoads is true where
 // the processor runs fewer loads than simple operations at once (SSE2: two loads a cycle against
 // four logic operations or unpacks on current x86-64), so that a reader takes fewer, wider loads
 // and puts the bytes in place with unpacks, shifts and masks rather than load each lane.
