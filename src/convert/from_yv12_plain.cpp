@@ -229,10 +229,9 @@ void Yv12ToRgb(const frame::FromYv12Args& a, frame::Rgb16Carry* carries = nullpt
     }
     ChromaRun chroma;
     Quotients q;
-    // x is 64-bit: a last run that ends at an even width near INT32_MAX would carry a 32-bit
-    // counter past it.
-    for (int64_t x = 0; x < columns; x += kRunPixels) {
-      const int32_t n = static_cast<int32_t>(std::min<int64_t>(kRunPixels, columns - x));
+    // The step is the run's own length, so x never passes columns, even at widths near INT32_MAX.
+    for (int32_t x = 0, n; x < columns; x += n) {
+      n = std::min(kRunPixels, columns - x);
       FillChroma(rows.u + x / 2, rows.v + x / 2, chroma, n / 2);
       FillQuotients(rows.luma[0] + x, chroma, q, n);
       top.Put(q, n);

@@ -114,10 +114,10 @@ void RgbToYv12(const frame::ToYv12Args& a) {
   const int32_t columns = frame::PlainColumns(a.width);
   frame::ForEachRowPair(a, columns, [columns](const auto& rows) {
     Channels top, bottom;
-    // x is 64-bit: a last run that ends at an even width near INT32_MAX would carry a 32-bit
-    // counter past it.
-    for (int64_t x = 0; x < columns; x += kRunPixels) {
-      const int32_t n = static_cast<int32_t>(std::min<int64_t>(kRunPixels, columns - x));
+    // The step is the run's own length, so x never passes columns, even at widths near INT32_MAX.
+    // (A 64-bit counter does the same but cost the RGB555 reader's vectorised loop ~25%.)
+    for (int32_t x = 0, n; x < columns; x += n) {
+      n = std::min(kRunPixels, columns - x);
       ReadRun<Reader>(rows.packed[0] + Reader::kBytes * static_cast<std::ptrdiff_t>(x), top, n);
       ReadRun<Reader>(rows.packed[1] + Reader::kBytes * static_cast<std::ptrdiff_t>(x), bottom, n);
       PutLuma(top, rows.luma[0] + x, n);
