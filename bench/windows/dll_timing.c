@@ -1,8 +1,9 @@
 /*
  * Times every converter of pimConv.dll as a Windows host calls it: bound by ordinal alone with
  * GetProcAddress, on one thread, at 640x480 and 1920x1080. Each line gives the fastest of several
- * rounds in milliseconds per frame and, for a converter with an even-size contract or a 16-bit
- * expander, its time against the lane converter of the same direction (the DLL's own yardstick).
+ * rounds (a round visits every converter in turn) in milliseconds per frame and, for a converter
+ * with an even-size contract or a 16-bit expander, its time against the lane converter of the
+ * same direction (the DLL's own yardstick).
  * Usage: dll_timing PATH_TO_DLL [ROUNDS]
  */
 #include <windows.h>
@@ -87,28 +88,29 @@ static void Run(const Converter* c, PimConvAnyFn fn, const Frame* f) {
   }
 }
 
-/* Milliseconds per frame: the fastest round of enough calls to last about 50 ms. */
-static double Time(const Converter* c, PimConvAnyFn fn, const Frame* f, int rounds) {
+/* Calls per round: enough to last about 50 ms. */
+static int CallsPerRound(const Converter* c, PimConvAnyFn fn, const Frame* f) {
   LARGE_INTEGER frequency, start, end;
-  double best = 1e30;
-  int calls = 1, round, i;
+  int calls = 1, i;
   QueryPerformanceFrequency(&frequency);
   for (;;) {
     QueryPerformanceCounter(&start);
     for (i = 0; i < calls; ++i) Run(c, fn, f);
     QueryPerformanceCounter(&end);
-    if ((double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart > 0.05) break;
+    if ((double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart > 0.05) return calls;
     calls *= 2;
   }
-  for (round = 0; round < rounds; ++round) {
-    double ms;
-    QueryPerformanceCounter(&start);
-    for (i = 0; i < calls; ++i) Run(c, fn, f);
-    QueryPerformanceCounter(&end);
-    ms = 1000.0 * (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart / calls;
-    if (ms < best) best = ms;
-  }
-  return best;
+}
+
+/* Milliseconds per frame of one round. */
+static double TimeRound(const Converter* c, PimConvAnyFn fn, const Frame* f, int calls) {
+  LARGE_INTEGER frequency, start, end;
+  int i;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  for (i = 0; i < calls; ++i) Run(c, fn, f);
+  QueryPerformanceCounter(&end);
+  return 1000.0 * (double)(end.QuadPart - start.QuadPart) / (double)frequency.QuadPart / calls;
 }
 
 int main(int argc, char** argv) {
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
   for (s = 0; s < sizeof kSizes / sizeof kSizes[0]; ++s) {
     Frame frame;
     double ms[kCount];
+    PimConvAnyFn fns[kCount];
+    int calls[kCount], round;
     char size[24];
     if (!MakeFrame(&frame, kSizes[s][0], kSizes[s][1])) {
       fprintf(stderr, "out of memory\n");
@@ -136,13 +140,23 @@ int main(int argc, char** argv) {
     }
     snprintf(size, sizeof size, "%dx%d", kSizes[s][0], kSizes[s][1]);
     for (i = 0; i < kCount; ++i) {
-      PimConvAnyFn fn = (PimConvAnyFn)GetProcAddress(dll, MAKEINTRESOURCEA(kConverters[i].ordinal));
-      if (!fn) {
+      fns[i] = (PimConvAnyFn)GetProcAddress(dll, MAKEINTRESOURCEA(kConverters[i].ordinal));
+      if (!fns[i]) {
         fprintf(stderr, "ordinal %d (%s) is not exported\n", kConverters[i].ordinal,
                 kConverters[i].name);
         return 1;
       }
-      ms[i] = Time(&kConverters[i], fn, &frame, rounds);
+      calls[i] = CallsPerRound(&kConverters[i], fns[i], &frame);
+      ms[i] = 1e30;
+    }
+    /* Each round times every converter once, so that a spell of load from elsewhere on the
+     * machine (a shared cache or memory bus, which a 1920x1080 frame depends on) slows one
+     * round of each instead of every round of a few and their ratios with it. */
+    for (round = 0; round < rounds; ++round) {
+      for (i = 0; i < kCount; ++i) {
+        const double t = TimeRound(&kConverters[i], fns[i], &frame, calls[i]);
+        if (t < ms[i]) ms[i] = t;
+      }
     }
     for (i = 0; i < kCount; ++i) {
       const int yardstick = Yardstick(kConverters[i].ordinal);
