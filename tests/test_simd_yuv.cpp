@@ -73,8 +73,10 @@ TouchedArea PaddedArea(int width, int height) {
   return {columns, columns > 0 ? (height + 1) & ~1 : 0};
 }
 
-FrameBuffers Buffers(Packed kind, int width, int height, int flip, Rng& rng) {
-  return FrameBuffers(PaddedArea(width, height), width, height, flip, BytesPerPixel(kind), rng);
+FrameBuffers Buffers(Packed kind, int width, int height, int flip, Rng& rng,
+                     RowGaps gaps = RowGaps::kRandom) {
+  return FrameBuffers(PaddedArea(width, height), width, height, flip, BytesPerPixel(kind), rng,
+                      gaps);
 }
 
 // The model's planes from the packed input over the touched area.
@@ -179,9 +181,10 @@ class SimdYuv : public FormTest<Form> {
 
   // One call on random content, checked byte for byte against the model.
   template <class Kernel>
-  void Check(const Converter<Kernel>& c, int width, int height, int flip, Rng& rng) {
+  void Check(const Converter<Kernel>& c, int width, int height, int flip, Rng& rng,
+             RowGaps gaps = RowGaps::kRandom) {
     SCOPED_TRACE(::testing::Message() << c.name << " " << width << "x" << height << " flip " << flip);
-    FrameBuffers f = Buffers(c.kind, width, height, flip, rng);
+    FrameBuffers f = Buffers(c.kind, width, height, flip, rng, gaps);
     if constexpr (std::is_same_v<Kernel, ToFn>) {
       ExpectPlanes(f, c.kind);
     } else {
@@ -191,9 +194,9 @@ class SimdYuv : public FormTest<Form> {
     EXPECT_TRUE(f.Matches());
   }
   // Every converter of the form at one size.
-  void CheckAll(int width, int height, int flip, Rng& rng) {
-    for (const ToConverter& c : GetParam().to) Check(c, width, height, flip, rng);
-    for (const FromConverter& c : GetParam().from) Check(c, width, height, flip, rng);
+  void CheckAll(int width, int height, int flip, Rng& rng, RowGaps gaps = RowGaps::kRandom) {
+    for (const ToConverter& c : GetParam().to) Check(c, width, height, flip, rng, gaps);
+    for (const FromConverter& c : GetParam().from) Check(c, width, height, flip, rng, gaps);
   }
 
  private:
@@ -390,6 +393,15 @@ TEST_P(SimdYuv, RealSizes) {
   CheckAll(640, 480, 1, rng);
   CheckAll(1920, 1080, 0, rng);
   CheckAll(1918, 1079, 1, rng);
+}
+
+// Rows that follow one another directly in memory on every side, which the 4:2:2 converters
+// walk one row at a time, beside the same sizes flipped (walked backwards, so never end to end).
+TEST_P(SimdYuv, RowsEndToEnd) {
+  TestRng rng(611);
+  for (auto [w, h] : {std::pair{16, 2}, {40, 5}, {100, 6}}) {
+    for (int flip : {0, 1}) CheckAll(w, h, flip, rng, RowGaps::kNone);
+  }
 }
 
 TEST_P(SimdYuv, SizesBelowOneTouchNothing) {

@@ -135,29 +135,43 @@ struct PairRows {
   static constexpr bool kBottom = kBottomRow;
 };
 
-// The SIMD converters' walk for a kernel that can take a pair's rows together or one at a time.
-// Where form L holds the kStepRegisters values its step over both rows keeps live, that step
-// runs once per column, fn(lanes, rows, PairRows<true, true>{}, column), each row read once.
-// Elsewhere the top row's steps run over the padded width and then the bottom row's, each
-// keeping fewer values live; a bottom step reads what it needs of the top row again, from
-// cache, which costs less than the spills of the single pass.
-template <class L, int kStepRegisters, class PackedByte, class PlaneByte, class Fn>
+// Whether each pair's bottom row follows its top row's touched bytes directly in memory on the
+// packed side (kPackedBytes a pixel) and on the luma plane, with the walk moving forwards.
+template <int kPackedBytes, class PackedByte, class PlaneByte>
+bool RowsEndToEnd(const FrameArgs<PackedByte, PlaneByte>& a, int32_t columns) {
+  return a.flip == 0 && int64_t{a.packedStride} == int64_t{kPackedBytes} * columns &&
+         int64_t{a.yStride} == columns;
+}
+
+// The SIMD converters' walk for a kernel that can take a pair's rows together or one at a time,
+// fn(lanes, rows, PairRows<top, bottom>{}, column). One row at a time (the top row's steps over
+// the padded width, then the bottom row's) where the rows lie end to end, so that each buffer is
+// read or written in one forward run from row to row, which the processor's prefetchers follow
+// (bench/ measured it 10-20% faster for the byte movers, whose time is the memory's); and where
+// form L holds fewer than the kStepRegisters values a step over both rows keeps live. Elsewhere
+// one step covers both rows, whose streams then run side by side, which measured faster where
+// each row starts a stream of its own. A bottom step reads what it needs of the top row again,
+// from cache.
+template <class L, int kStepRegisters, int kPackedBytes, class PackedByte, class PlaneByte,
+          class Fn>
 void ForEachSimdPairStep(const FrameArgs<PackedByte, PlaneByte>& a, Fn&& fn) {
+  const int32_t columns = SimdColumns(a.width);
   if constexpr (L::kRegisters >= kStepRegisters) {
-    ForEachSimdStep<L>(a, [&fn](auto lanes, const auto& rows, std::ptrdiff_t x) {
-      fn(lanes, rows, PairRows<true, true>{}, x);
-    });
-  } else {
-    const int32_t columns = SimdColumns(a.width);
-    ForEachRowPair(a, columns, [&fn, columns](const RowPair<PackedByte, PlaneByte>& rows) {
-      ForEachLaneStep<L>(columns, kSimdStep, [&](auto lanes, std::ptrdiff_t x) {
-        fn(lanes, rows, PairRows<true, false>{}, x);
+    if (!RowsEndToEnd<kPackedBytes>(a, columns)) {
+      ForEachSimdStep<L>(a, [&fn](auto lanes, const auto& rows, std::ptrdiff_t x) {
+        fn(lanes, rows, PairRows<true, true>{}, x);
       });
-      ForEachLaneStep<L>(columns, kSimdStep, [&](auto lanes, std::ptrdiff_t x) {
-        fn(lanes, rows, PairRows<false, true>{}, x);
-      });
-    });
+      return;
+    }
   }
+  ForEachRowPair(a, columns, [&fn, columns](const RowPair<PackedByte, PlaneByte>& rows) {
+    ForEachLaneStep<L>(columns, kSimdStep, [&](auto lanes, std::ptrdiff_t x) {
+      fn(lanes, rows, PairRows<true, false>{}, x);
+    });
+    ForEachLaneStep<L>(columns, kSimdStep, [&](auto lanes, std::ptrdiff_t x) {
+      fn(lanes, rows, PairRows<false, true>{}, x);
+    });
+  });
 }
 
 // The planes' values of video black (luma 16, chroma 128): every channel's sum is zero there.

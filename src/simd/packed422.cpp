@@ -67,15 +67,15 @@ typename L::V ChromaByShuffle(typename L::V first, typename L::V second) {
   return L::Or(L::ShuffleBytes(first, low), L::ShuffleBytes(second, high));
 }
 
-// One step: 16 pixels (32 packed bytes) of both rows of a pair, or of one of them where the form
-// has too few registers for both. Each row gives its luma; averaging the packed bytes of the two
-// rows before separating them gives the chroma means (the averaged luma bytes are not used),
-// stored with the bottom row, whose step alone reads the top row again (from cache).
+// One step: 16 pixels (32 packed bytes) of both rows of a pair, or of one of them (as the walk
+// chooses). Each row gives its luma; averaging the packed bytes of the two rows before
+// separating them gives the chroma means (the averaged luma bytes are not used), stored with the
+// bottom row, whose step alone reads the top row again (from cache).
 template <class Form, template <class> class Layout>
 void PackedToYv12(const frame::ToYv12Args& a) {
   // Both rows' packed words of a step, the byte mask and the pack being formed.
   constexpr int kBothRowsRegisters = 7;
-  frame::ForEachSimdPairStep<Form, kBothRowsRegisters>(a, [](auto lanes, const auto& rows, auto pass,
+  frame::ForEachSimdPairStep<Form, kBothRowsRegisters, 2>(a, [](auto lanes, const auto& rows, auto pass,
                                                              std::ptrdiff_t x) {
     using L = decltype(lanes);
     using V = typename L::V;
@@ -119,26 +119,30 @@ void PackedToYv12(const frame::ToYv12Args& a) {
   Form::Finish();
 }
 
-// One step: 16 pixels of both rows of a pair, from their 16 luma bytes each and the 8 U and 8 V
-// samples the two rows share, interleaved once for both.
+// One step: 16 pixels of both rows of a pair, or of one of them (as the walk chooses), from their
+// 16 luma bytes each and the 8 U and 8 V samples the two rows share, interleaved once for both.
 template <class Form, template <class> class Layout>
 void Yv12ToPacked(const frame::FromYv12Args& a) {
-  frame::ForEachSimdStep<Form>(a, [](auto lanes, const auto& rows, std::ptrdiff_t x) {
+  // The step keeps few values live: every form can take both rows at once.
+  constexpr int kBothRowsRegisters = 0;
+  frame::ForEachSimdPairStep<Form, kBothRowsRegisters, 2>(a, [](auto lanes, const auto& rows,
+                                                                auto pass, std::ptrdiff_t x) {
     using L = decltype(lanes);
     using V = typename L::V;
     using Words = Layout<L>;
+    const int firstRow = decltype(pass)::kTop ? 0 : 1, endRow = decltype(pass)::kBottom ? 2 : 1;
     if constexpr (L::kSteps > 1) {
       // Both steps' columns dealt in 8-column groups, luma and chroma alike: the in-half unpacks
       // then give the packed bytes in memory order.
       const V uv = L::UnpackLo8(L::LoadDealtFours64(rows.u + x / 2),
                                 L::LoadDealtFours64(rows.v + x / 2));
-      for (int r = 0; r < 2; ++r) {
+      for (int r = firstRow; r < endRow; ++r) {
         Words::StoreDealt(rows.packed[r] + 2 * x, L::LoadDealtEights(rows.luma[r] + x), uv);
       }
     } else {
       const V uv = L::UnpackLo8(L::Load64(rows.u + x / 2, kChromaSpan),
                                 L::Load64(rows.v + x / 2, kChromaSpan));
-      for (int r = 0; r < 2; ++r) {
+      for (int r = firstRow; r < endRow; ++r) {
         const V luma = L::Load128(rows.luma[r] + x, kLumaSpan);
         Words::Store(rows.packed[r] + 2 * x, luma, uv, kPackedSpan);
       }

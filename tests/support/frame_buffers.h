@@ -42,20 +42,24 @@ void ExportFromYv12(const frame::FromYv12Args& a) {
   CallExport(Export, a);
 }
 
-// Random bytes everywhere: the packed side with a random stride over the touched columns, and
-// the three planes over the touched area (U and V sharing one stride). With flip set the packed
+// Whether the rows of each buffer may have gaps after them (a random stride, sometimes exact) or
+// follow one another directly (every stride its row's bytes).
+enum class RowGaps { kRandom, kNone };
+
+// Random bytes everywhere: the packed side with a stride over the touched columns, and the
+// three planes over the touched area (U and V sharing one stride), as `gaps` says. With flip set the packed
 // side holds the frame's rows as passed and, for an odd height, the extra row in walking order
 // before row 0; without, the touched rows. A call that touches nothing still gets buffers of
 // one 16 x 2 step to not touch.
 class FrameBuffers {
  public:
   FrameBuffers(TouchedArea touched, int32_t width, int32_t height, int32_t flip,
-               int bytesPerPixel, Rng& rng)
+               int bytesPerPixel, Rng& rng, RowGaps gaps = RowGaps::kRandom)
       : area(touched.empty() ? TouchedArea{0, 0} : touched),
         packed(PackedRows(height, flip), bytesPerPixel * Columns(),
-               RandomStride(rng, bytesPerPixel * Columns()), rng, RowsBefore(height, flip)),
-        y(Rows(), Columns(), RandomStride(rng, Columns()), rng),
-        u(Rows() / 2, Columns() / 2, RandomStride(rng, Columns() / 2), rng),
+               Stride(rng, bytesPerPixel * Columns(), gaps), rng, RowsBefore(height, flip)),
+        y(Rows(), Columns(), Stride(rng, Columns(), gaps), rng),
+        u(Rows() / 2, Columns() / 2, Stride(rng, Columns() / 2, gaps), rng),
         v(Rows() / 2, Columns() / 2, u.stride(), rng),
         width_(width),
         height_(height),
@@ -106,6 +110,9 @@ class FrameBuffers {
  private:
   static constexpr int kRoomColumns = frame::kSimdStep, kRoomRows = 2;
 
+  static int Stride(Rng& rng, int rowBytes, RowGaps gaps) {
+    return gaps == RowGaps::kNone ? rowBytes : RandomStride(rng, rowBytes);
+  }
   int Columns() const { return area.empty() ? kRoomColumns : area.columns; }
   int Rows() const { return area.empty() ? kRoomRows : area.rows; }
   int PackedRows(int32_t height, int32_t flip) const {
