@@ -28,7 +28,8 @@ constexpr uint64_t BlueRed(int16_t blue, int16_t red) {
 constexpr int16_t kGreenU = -74, kGreenV = -94;
 
 // The readers give eight pixels of a row: (B, R) lanes of pixels 0..3 at blueRed[0] and 4..7 at
-// blueRed[1], and the eight greens in 16-bit lanes.
+// blueRed[1], and the eight greens in 16-bit lanes. Load8's kReadable is how many bytes from p
+// may be read: the eight pixels' own, or more where the step's other pixels follow them.
 //
 // 32-bit pixels with blue, green and red at bytes B, G, R (the other byte unused), read as two
 // registers of four. Load8 takes each step's eight columns as two groups of four; LoadWhole8
@@ -53,7 +54,7 @@ struct Rgb32Pixels {
     return static_cast<uint64_t>(4 * k + B) | static_cast<uint64_t>(4 * k + G) << 8 |
            static_cast<uint64_t>(4 * k + R) << 16 | static_cast<uint64_t>(4 * k + G) << 24;
   }
-  template <class L>
+  template <class L, int kReadable = 8 * kBytes>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
     LoadTwice<L>(p, 4 * kBytes, span, blueRed, green);
@@ -96,7 +97,7 @@ struct Rgb24Pixels {
   static constexpr bool kWholeLoads = false;
   static constexpr int kBytes = 3;
   static constexpr bool kRedFirst = false;
-  template <class L>
+  template <class L, int kReadable = 8 * kBytes>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
     typename L::V greenLanes[2];
@@ -114,7 +115,7 @@ struct Rgb24Pixels {
     } else {
       typename L::V fours[2];
       if constexpr (L::kFewLoads) {
-        LoadRgb24x8Lanes<L>(p, span, fours);
+        LoadRgb24x8Lanes<L, kReadable>(p, span, fours);
       } else {
         fours[0] = LoadRgb24x4<L, 24>(p, span);
         fours[1] = LoadRgb24x4<L>(p + 12, span);
@@ -136,7 +137,7 @@ struct Rgb16Pixels {
   static constexpr bool kWholeLoads = false;
   static constexpr int kBytes = 2;
   static constexpr bool kRedFirst = false;
-  template <class L>
+  template <class L, int kReadable = 8 * kBytes>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
     const typename L::V words = L::Load128(p, span);
@@ -173,7 +174,13 @@ struct LaneSamples {
           Pixels::template LoadWhole8<L>(rows.packed[r] + Pixels::kBytes * (x + 8 * L::kSteps * h), br, green);
         } else {
           const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
-          Pixels::template Load8<L>(p, kPackedSpan, br, green);
+          if constexpr (L::kFewLoads) {
+            // The first half's pixels have the second's after them, which wide loads may read.
+            if (h == 0) Pixels::template Load8<L, 16 * Pixels::kBytes>(p, kPackedSpan, br, green);
+            else Pixels::template Load8<L>(p, kPackedSpan, br, green);
+          } else {
+            Pixels::template Load8<L>(p, kPackedSpan, br, green);
+          }
         }
         // Eight pixels in 16-bit lanes: 25 B + 66 R is at most 23205 and the whole sum at most
         // 56100, so wrapping 16-bit lanes hold it exactly as an unsigned number.
