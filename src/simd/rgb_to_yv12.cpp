@@ -30,6 +30,9 @@ constexpr int16_t kGreenU = -74, kGreenV = -94;
 // The readers give eight pixels of a row: (B, R) lanes of pixels 0..3 at blueRed[0] and 4..7 at
 // blueRed[1], and the eight greens in 16-bit lanes. Load8's kReadable is how many bytes from p
 // may be read: the eight pixels' own, or more where the step's other pixels follow them.
+// kGreenByShifts: the reader takes the greens with shifts, so that the kernel divides luma by
+// 256 with a high product where that is one instruction, leaving the shifts fewer (measured
+// 3-4% faster on SSE2 for those layouts, slower for the others).
 //
 // 32-bit pixels with blue, green and red at bytes B, G, R (the other byte unused), read as two
 // registers of four. Load8 takes each step's eight columns as two groups of four; LoadWhole8
@@ -47,6 +50,7 @@ struct Rgb32Pixels {
   static constexpr bool kWholeLoads = true;
   static constexpr int kBytes = 4;
   static constexpr bool kRedFirst = R < B;
+  static constexpr bool kGreenByShifts = G == 2;
   // Shuffle indices for forms with the byte shuffle: the bytes of pixels 2k and 2k + 1 as B, G,
   // R, G, the order in which ByteWeightSamples' multiply-adds take them.
   static constexpr uint64_t ToBgrg(int k) { return Bgrg(2 * k) | Bgrg(2 * k + 1) << 32; }
@@ -97,6 +101,7 @@ struct Rgb24Pixels {
   static constexpr bool kWholeLoads = false;
   static constexpr int kBytes = 3;
   static constexpr bool kRedFirst = false;
+  static constexpr bool kGreenByShifts = false;
   template <class L, int kReadable = 8 * kBytes>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
@@ -137,6 +142,7 @@ struct Rgb16Pixels {
   static constexpr bool kWholeLoads = false;
   static constexpr int kBytes = 2;
   static constexpr bool kRedFirst = false;
+  static constexpr bool kGreenByShifts = false;
   template <class L, int kReadable = 8 * kBytes>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
@@ -186,7 +192,13 @@ struct LaneSamples {
         // 56100, so wrapping 16-bit lanes hold it exactly as an unsigned number.
         const V blueRed = L::PackSat32(L::MulAdd16(br[0], L::Splat64(kLumaBR)),
                                        L::MulAdd16(br[1], L::Splat64(kLumaBR)));
-        luma[r][h] = L::template Shr16<8>(L::Add16(blueRed, L::MulLo16(green, L::Splat16(129))));
+        const V sum = L::Add16(blueRed, L::MulLo16(green, L::Splat16(129)));
+        // The high product of the sum and 256 is the sum shifted down by 8.
+        if constexpr (Pixels::kGreenByShifts && L::kUnsignedHighProduct) {
+          luma[r][h] = L::MulHiU16(sum, L::Splat16(256));
+        } else {
+          luma[r][h] = L::template Shr16<8>(sum);
+        }
         for (int i = 0; i < 2; ++i) brSum[i] = r == 0 ? br[i] : L::Add16(brSum[i], br[i]);
         greenSum = r == 0 ? green : L::Add16(greenSum, green);
       }
