@@ -163,8 +163,9 @@ struct Rgb16Pixels {
 // The computing part is a type of its own, called once per step, so that the compilers inline it
 // and the stores below alike into every walk.
 
-// From the readers' (B, R) and green lanes.
-template <class Pixels>
+// From the readers' (B, R) and green lanes. kStepFollows: the next step's pixels follow this
+// step's in both rows, so that a reader may read on into them.
+template <class Pixels, bool kStepFollows = false>
 struct LaneSamples {
   static constexpr bool kWholeLoads = Pixels::kWholeLoads;
   template <class L, class Rows, class V = typename L::V>
@@ -182,8 +183,11 @@ struct LaneSamples {
           const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
           if constexpr (L::kFewLoads) {
             // The first half's pixels have the second's after them, which wide loads may read.
-            if (h == 0) Pixels::template Load8<L, 16 * Pixels::kBytes>(p, kPackedSpan, br, green);
-            else Pixels::template Load8<L>(p, kPackedSpan, br, green);
+            if (h == 0 || kStepFollows) {
+              Pixels::template Load8<L, 16 * Pixels::kBytes>(p, kPackedSpan, br, green);
+            } else {
+              Pixels::template Load8<L>(p, kPackedSpan, br, green);
+            }
           } else {
             Pixels::template Load8<L>(p, kPackedSpan, br, green);
           }
@@ -326,7 +330,21 @@ void Rgb32ToYv12(const frame::ToYv12Args& a) {
 }
 template <class L>
 void Rgb24ToYv12(const frame::ToYv12Args& a) {
-  PaddedRgbToYv12<L, Rgb24Pixels>(a);
+  if constexpr (L::kFewLoads) {
+    // Each row's steps but the last read on into the next one's pixels.
+    constexpr int32_t kStep = frame::kSimdStep;
+    const int32_t columns = frame::SimdColumns(a.width);
+    using Rows = frame::RowPair<const uint8_t, uint8_t>;
+    frame::ForEachRowPair(a, columns, [columns](const Rows& rows) {
+      frame::ForEachLaneStep<L>(columns - kStep, kStep, [&](auto lanes, std::ptrdiff_t x) {
+        RgbToYv12Step<LaneSamples<Rgb24Pixels, true>>{}(lanes, rows, x);
+      });
+      RgbToYv12Step<LaneSamples<Rgb24Pixels>>{}(L{}, rows, columns - kStep);
+    });
+    L::Finish();
+  } else {
+    PaddedRgbToYv12<L, Rgb24Pixels>(a);
+  }
 }
 template <class L>
 void ArgbToYv12(const frame::ToYv12Args& a) {
