@@ -32,7 +32,8 @@ constexpr int16_t kGreenU = -74, kGreenV = -94;
 // may be read: the eight pixels' own, or more where the step's other pixels follow them.
 // kGreenByShifts: the reader takes the greens with shifts, so that the kernel divides luma by
 // 256 with a high product where that is one instruction, leaving the shifts fewer (measured
-// 3-4% faster on SSE2 for those layouts, slower for the others).
+// 3-4% faster on SSE2 for those layouts, slower for the others and with 32-bit x86's eight
+// registers).
 //
 // 32-bit pixels with blue, green and red at bytes B, G, R (the other byte unused), read as two
 // registers of four. Load8 takes each step's eight columns as two groups of four; LoadWhole8
@@ -163,6 +164,11 @@ struct Rgb16Pixels {
 // The computing part is a type of its own, called once per step, so that the compilers inline it
 // and the stores below alike into every walk.
 
+// Whether the readers' wide loads read on past their eight pixels where others follow, saving
+// shifts: SSE2 on x86-64 (with 32-bit x86's eight registers it measured slower).
+template <class L>
+inline constexpr bool kReadOn = L::kFewLoads && L::kRegisters >= 16;
+
 // From the readers' (B, R) and green lanes. kStepFollows: the next step's pixels follow this
 // step's in both rows, so that a reader may read on into them.
 template <class Pixels, bool kStepFollows = false>
@@ -181,8 +187,8 @@ struct LaneSamples {
           Pixels::template LoadWhole8<L>(rows.packed[r] + Pixels::kBytes * (x + 8 * L::kSteps * h), br, green);
         } else {
           const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
-          if constexpr (L::kFewLoads) {
-            // The first half's pixels have the second's after them, which wide loads may read.
+          if constexpr (kReadOn<L>) {
+            // The first half's pixels have the second's after them.
             if (h == 0 || kStepFollows) {
               Pixels::template Load8<L, 16 * Pixels::kBytes>(p, kPackedSpan, br, green);
             } else {
@@ -198,7 +204,7 @@ struct LaneSamples {
                                        L::MulAdd16(br[1], L::Splat64(kLumaBR)));
         const V sum = L::Add16(blueRed, L::MulLo16(green, L::Splat16(129)));
         // The high product of the sum and 256 is the sum shifted down by 8.
-        if constexpr (Pixels::kGreenByShifts && L::kUnsignedHighProduct) {
+        if constexpr (Pixels::kGreenByShifts && L::kUnsignedHighProduct && L::kRegisters >= 16) {
           luma[r][h] = L::MulHiU16(sum, L::Splat16(256));
         } else {
           luma[r][h] = L::template Shr16<8>(sum);
@@ -330,7 +336,7 @@ void Rgb32ToYv12(const frame::ToYv12Args& a) {
 }
 template <class L>
 void Rgb24ToYv12(const frame::ToYv12Args& a) {
-  if constexpr (L::kFewLoads) {
+  if constexpr (kReadOn<L>) {
     // Each row's steps but the last read on into the next one's pixels.
     constexpr int32_t kStep = frame::kSimdStep;
     const int32_t columns = frame::SimdColumns(a.width);
