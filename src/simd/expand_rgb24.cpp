@@ -37,6 +37,19 @@ inline void ExpandFourFours(const uint8_t* s, uint8_t* d) {
   ExpandFour<L, 14>(s + 36, d + 48);
 }
 
+// The same as two eights, each from four loads and four lane selections: fewer instructions than
+// the pairs, for forms that run few loads (the loads are 16 bytes wide).
+template <class L>
+inline void ExpandTwoEights(const uint8_t* s, uint8_t* d) {
+  for (int i = 0; i < 2; ++i) {
+    typename L::V lanes[2];
+    LoadRgb24x8Lanes<L, 25>(s + 24 * i, 48, lanes);
+    for (int k = 0; k < 2; ++k) {
+      L::Store128(d + 32 * i + 16 * k, L::Or(lanes[k], L::Splat64(0xFF000000FF000000ull)), 64);
+    }
+  }
+}
+
 // With a byte shuffle, sixteen pixels per 128-bit step: 48 source bytes into 64.
 template <class L>
 inline void ExpandSixteen(const uint8_t* s, uint8_t* d) {
@@ -64,7 +77,9 @@ int32_t ExpandRow(const uint8_t* s, uint8_t* d, int32_t width) {
     // Sixteens with a pixel after them.
     done = (width - 1) / 16 * 16;
     frame::ForEachLaneStep<Form>(done, 16, [s, d](auto lanes, std::ptrdiff_t x) {
-      ExpandFourFours<decltype(lanes)>(s + 3 * x, d + 4 * x);
+      using L = decltype(lanes);
+      if constexpr (L::kFewLoads) ExpandTwoEights<L>(s + 3 * x, d + 4 * x);
+      else ExpandFourFours<L>(s + 3 * x, d + 4 * x);
     });
   }
   // Fours: what sixteens leave (in one register), or the whole row; all but the row's last

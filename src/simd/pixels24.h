@@ -58,16 +58,21 @@ inline typename L::V LoadRgb24x4(const uint8_t* s, std::ptrdiff_t span) {
   }
 }
 
-// Pixels 0..7 from exactly their 24 bytes into 32-bit lanes as LoadRgb24x4 gives them, pixels
-// 0..3 in lanes[0] and 4..7 in lanes[1]. A 16-byte load at each of pixels 0..3 holds that pixel
-// in its first 32-bit lane and the pixel four on in its last, so that four loads and four
-// selections of lanes serve eight pixels (first pixels 0, 4, 1, 5 and 2, 6, 3, 7, then the even
-// and odd lanes of those); the load for pixels 3 and 7 starts a byte early and its lanes move down.
-template <class L>
+// Pixels 0..7 from their 24 bytes into 32-bit lanes as LoadRgb24x4 gives them, pixels 0..3 in
+// lanes[0] and 4..7 in lanes[1], where kReadable bytes from s may be read (24 or more). A
+// 16-byte load at each of pixels 0..3 holds that pixel in its first 32-bit lane and the pixel
+// four on in its last, so that four loads and four selections of lanes serve eight pixels
+// (first pixels 0, 4, 1, 5 and 2, 6, 3, 7, then the even and odd lanes of those). Within 24
+// bytes the load for pixels 3 and 7 starts a byte early and its lanes move down (their fourth
+// byte 0); with a byte more it starts at pixel 3 (their fourth byte the next pixel's).
+template <class L, int kReadable = 24>
 inline void LoadRgb24x8Lanes(const uint8_t* s, std::ptrdiff_t span, typename L::V (&lanes)[2]) {
+  static_assert(kReadable >= 24, "the pixels' own bytes");
   using V = typename L::V;
   const V zero = L::Load128(s, span), first = L::Load128(s + 3, span), second = L::Load128(s + 6, span);
-  const V third = L::template Shr32<8>(L::Load128(s + 8, span));
+  V third;
+  if constexpr (kReadable >= 25) third = L::Load128(s + 9, span);
+  else third = L::template Shr32<8>(L::Load128(s + 8, span));
   const V low = L::template Select32<0, 3, 0, 3>(zero, first);
   const V high = L::template Select32<0, 3, 0, 3>(second, third);
   lanes[0] = L::Evens32(low, high);

@@ -28,7 +28,12 @@ constexpr uint64_t BlueRed(int16_t blue, int16_t red) {
 constexpr int16_t kGreenU = -74, kGreenV = -94;
 
 // The readers give eight pixels of a row: (B, R) lanes of pixels 0..3 at blueRed[0] and 4..7 at
-// blueRed[1], and the eight greens in 16-bit lanes.
+// blueRed[1], and the eight greens in 16-bit lanes. Load8's kReadable is how many bytes from p
+// may be read: the eight pixels' own, or more where the step's other pixels follow them.
+// kGreenByShifts: the reader takes the greens with shifts, so that the kernel divides luma by
+// 256 with a high product where that is one instruction, leaving the shifts fewer (measured
+// 3-4% faster on SSE2 for those layouts, slower for the others and with 32-bit x86's eight
+// registers).
 //
 // 32-bit pixels with blue, green and red at bytes B, G, R (the other byte unused), read as two
 // registers of four. Load8 takes each step's eight columns as two groups of four; LoadWhole8
@@ -46,6 +51,7 @@ struct Rgb32Pixels {
   static constexpr bool kWholeLoads = true;
   static constexpr int kBytes = 4;
   static constexpr bool kRedFirst = R < B;
+  static constexpr bool kGreenByShifts = G == 2;
   // Shuffle indices for forms with the byte shuffle: the bytes of pixels 2k and 2k + 1 as B, G,
   // R, G, the order in which ByteWeightSamples' multiply-adds take them.
   static constexpr uint64_t ToBgrg(int k) { return Bgrg(2 * k) | Bgrg(2 * k + 1) << 32; }
@@ -53,7 +59,7 @@ struct Rgb32Pixels {
     return static_cast<uint64_t>(4 * k + B) | static_cast<uint64_t>(4 * k + G) << 8 |
            static_cast<uint64_t>(4 * k + R) << 16 | static_cast<uint64_t>(4 * k + G) << 24;
   }
-  template <class L>
+  template <class L, int kReadable = 8 * kBytes>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
     LoadTwice<L>(p, 4 * kBytes, span, blueRed, green);
@@ -96,7 +102,8 @@ struct Rgb24Pixels {
   static constexpr bool kWholeLoads = false;
   static constexpr int kBytes = 3;
   static constexpr bool kRedFirst = false;
-  template <class L>
+  static constexpr bool kGreenByShifts = false;
+  template <class L, int kReadable = 8 * kBytes>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
     typename L::V greenLanes[2];
@@ -114,7 +121,7 @@ struct Rgb24Pixels {
     } else {
       typename L::V fours[2];
       if constexpr (L::kFewLoads) {
-        LoadRgb24x8Lanes<L>(p, span, fours);
+        LoadRgb24x8Lanes<L, kReadable>(p, span, fours);
       } else {
         fours[0] = LoadRgb24x4<L, 24>(p, span);
         fours[1] = LoadRgb24x4<L>(p + 12, span);
@@ -136,7 +143,8 @@ struct Rgb16Pixels {
   static constexpr bool kWholeLoads = false;
   static constexpr int kBytes = 2;
   static constexpr bool kRedFirst = false;
-  template <class L>
+  static constexpr bool kGreenByShifts = false;
+  template <class L, int kReadable = 8 * kBytes>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
     const typename L::V words = L::Load128(p, span);
@@ -156,8 +164,14 @@ struct Rgb16Pixels {
 // The computing part is a type of its own, called once per step, so that the compilers inline it
 // and the stores below alike into every walk.
 
-// From the readers' (B, R) and green lanes.
-template <class Pixels>
+// Whether the readers' wide loads read on past their eight pixels where others follow, saving
+// shifts: SSE2 on x86-64 (with 32-bit x86's eight registers it measured slower).
+template <class L>
+inline constexpr bool kReadOn = L::kFewLoads && L::kRegisters >= 16;
+
+// From the readers' (B, R) and green lanes. kStepFollows: the next step's pixels follow this
+// step's in both rows, so that a reader may read on into them.
+template <class Pixels, bool kStepFollows = false>
 struct LaneSamples {
   static constexpr bool kWholeLoads = Pixels::kWholeLoads;
   template <class L, class Rows, class V = typename L::V>
@@ -173,13 +187,28 @@ struct LaneSamples {
           Pixels::template LoadWhole8<L>(rows.packed[r] + Pixels::kBytes * (x + 8 * L::kSteps * h), br, green);
         } else {
           const uint8_t* p = rows.packed[r] + Pixels::kBytes * (x + 8 * h);
-          Pixels::template Load8<L>(p, kPackedSpan, br, green);
+          if constexpr (kReadOn<L>) {
+            // The first half's pixels have the second's after them.
+            if (h == 0 || kStepFollows) {
+              Pixels::template Load8<L, 16 * Pixels::kBytes>(p, kPackedSpan, br, green);
+            } else {
+              Pixels::template Load8<L>(p, kPackedSpan, br, green);
+            }
+          } else {
+            Pixels::template Load8<L>(p, kPackedSpan, br, green);
+          }
         }
         // Eight pixels in 16-bit lanes: 25 B + 66 R is at most 23205 and the whole sum at most
         // 56100, so wrapping 16-bit lanes hold it exactly as an unsigned number.
         const V blueRed = L::PackSat32(L::MulAdd16(br[0], L::Splat64(kLumaBR)),
                                        L::MulAdd16(br[1], L::Splat64(kLumaBR)));
-        luma[r][h] = L::template Shr16<8>(L::Add16(blueRed, L::MulLo16(green, L::Splat16(129))));
+        const V sum = L::Add16(blueRed, L::MulLo16(green, L::Splat16(129)));
+        // The high product of the sum and 256 is the sum shifted down by 8.
+        if constexpr (Pixels::kGreenByShifts && L::kUnsignedHighProduct && L::kRegisters >= 16) {
+          luma[r][h] = L::MulHiU16(sum, L::Splat16(256));
+        } else {
+          luma[r][h] = L::template Shr16<8>(sum);
+        }
         for (int i = 0; i < 2; ++i) brSum[i] = r == 0 ? br[i] : L::Add16(brSum[i], br[i]);
         greenSum = r == 0 ? green : L::Add16(greenSum, green);
       }
@@ -307,7 +336,21 @@ void Rgb32ToYv12(const frame::ToYv12Args& a) {
 }
 template <class L>
 void Rgb24ToYv12(const frame::ToYv12Args& a) {
-  PaddedRgbToYv12<L, Rgb24Pixels>(a);
+  if constexpr (kReadOn<L>) {
+    // Each row's steps but the last read on into the next one's pixels.
+    constexpr int32_t kStep = frame::kSimdStep;
+    const int32_t columns = frame::SimdColumns(a.width);
+    using Rows = frame::RowPair<const uint8_t, uint8_t>;
+    frame::ForEachRowPair(a, columns, [columns](const Rows& rows) {
+      frame::ForEachLaneStep<L>(columns - kStep, kStep, [&](auto lanes, std::ptrdiff_t x) {
+        RgbToYv12Step<LaneSamples<Rgb24Pixels, true>>{}(lanes, rows, x);
+      });
+      RgbToYv12Step<LaneSamples<Rgb24Pixels>>{}(L{}, rows, columns - kStep);
+    });
+    L::Finish();
+  } else {
+    PaddedRgbToYv12<L, Rgb24Pixels>(a);
+  }
 }
 template <class L>
 void ArgbToYv12(const frame::ToYv12Args& a) {
