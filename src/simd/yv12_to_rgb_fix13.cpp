@@ -113,10 +113,12 @@ class Rgb16Writer {
     const V total = L::LastLane16(sums);
     V evenCarry;
     if constexpr (L::kSteps > 1) {
+      // Into each step, the row's carry and the totals of the steps before it (at most 14); out
+      // of the row's last step, that plus its own total.
       const V stepTotal = L::And(total, mask);
-      evenCarry = L::Add16(L::Add16(carryIn, L::Sub16(sums, pairs)), L::SumOfPriorSteps16(stepTotal));
-      const V carryOut = L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask);
-      Half::Store128(carries_[row], L::LowStep(carryOut));
+      const V stepCarry = L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal));
+      evenCarry = L::Add16(stepCarry, L::Sub16(sums, pairs));
+      Half::Store128(carries_[row], L::LastStep(L::And(L::Add16(stepCarry, stepTotal), mask)));
     } else {
       // 7 + 56 stays within a field.
       Half::Store128(carries_[row], L::LowStep(L::And(L::Add16(carryIn, total), mask)));
@@ -265,7 +267,7 @@ struct Yv12ToRgbStep {
       if constexpr (kDealt) {
         return L::LoadDealtWords64(plane + x / 2);
       } else {
-        return L::UnpackLo8(L::Load64(plane + x / 2, kChromaSpan), L::Zero());
+        return L::LoadWords64(plane + x / 2, kChromaSpan);
       }
     };
     const auto lumaAt = [x](const uint8_t* row) {
