@@ -292,11 +292,18 @@ struct Yv12ToRgbStep {
     ForEachPart<L>([&](auto part) {
       constexpr int kPart = decltype(part)::value;
       // Both rows' 8 x (Y - 16) first: their loads and multiplies then overlap the chroma terms'
-      // (measured ~10% faster in AVX2).
+      // (measured ~10% faster in AVX2). A writer of whole registers on a form of one part keeps
+      // the first row's quotients until the second row's are made; each row's luma taken only as
+      // the row is reached leaves fewer values live then (4-9% faster in AVX2, the SSE2 form level;
+      // the MMX form, in parts, was not measured faster).
+      constexpr bool kLumaFirst = Writer::kByParts || Parts::kCount > 1;
       PV lumaColumns[2][2];
-      for (int r = 0; r < 2; ++r) {
+      const auto takeLuma = [&](int r) {
         EightTimesLuma<P, L::kByteShuffle>(Parts::template Get<kPart>(lumaAt(rows.luma[r])),
                                            lumaColumns[r]);
+      };
+      if constexpr (kLumaFirst) {
+        for (int r = 0; r < 2; ++r) takeLuma(r);
       }
       const PV u8 = eightTimes(Parts::template Get<kPart>(u), kChromaZero);
       const PV v8 = eightTimes(Parts::template Get<kPart>(v), kChromaZero);
@@ -307,6 +314,7 @@ struct Yv12ToRgbStep {
       // Row by row, the even columns and then the odd ones: lane k of each is a pixel of chroma
       // sample k, so the chroma halves serve all four as they are.
       for (int r = 0; r < 2; ++r) {
+        if constexpr (!kLumaFirst) takeLuma(r);
         const PV(&columns)[2] = lumaColumns[r];  // the even columns, the odd ones
         Quotients<P> own;
         for (int e = 0; e < 2; ++e) {
