@@ -59,6 +59,11 @@ struct MmxVec : OneStepPairs<MmxVec> {
   }
   static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return {Load(p), _mm_setzero_si64()}; }
   static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return {Load(p), Load(p + 8)}; }
+  // The 8 bytes at p, each in a 16-bit lane.
+  static V LoadWords64(const uint8_t* p, std::ptrdiff_t = 0) {
+    const __m64 bytes = Load(p), zero = _mm_setzero_si64();
+    return {_mm_unpacklo_pi8(bytes, zero), _mm_unpackhi_pi8(bytes, zero)};
+  }
   static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { Store(p, a.lo); }
   static void StoreHigh64(uint8_t* p, V a, std::ptrdiff_t = 0) { Store(p, a.hi); }
   static void Store128(uint8_t* p, V a, std::ptrdiff_t = 0) {
@@ -192,9 +197,9 @@ struct MmxVec : OneStepPairs<MmxVec> {
     return {last, last};
   }
   static V SumOfPriorSteps16(V) { return Zero(); }
-  static V SumOfAllSteps16(V a) { return a; }
   static V WidenSteps(V a) { return a; }
   static V LowStep(V a) { return a; }
+  static V LastStep(V a) { return a; }
 
   static void Finish() { _mm_empty(); }
 #undef PIMCONV_MMX_EACH

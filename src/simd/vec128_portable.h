@@ -111,6 +111,8 @@ struct PortableVec : OneStepPairs<PortableVec> {
   // The low and the high 64-bit lane.
   static V Set64x2(uint64_t lo, uint64_t hi) { return {{lo, hi}}; }
   static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return {{LoadLe64(p), 0}}; }
+  // The 8 bytes at p, each in a 16-bit lane.
+  static V LoadWords64(const uint8_t* p, std::ptrdiff_t = 0) { return UnpackLo8(Load64(p), Zero()); }
   static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return {{LoadLe64(p), LoadLe64(p + 8)}}; }
   static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { StoreLe64(p, a.half[0]); }
   static void StoreHigh64(uint8_t* p, V a, std::ptrdiff_t = 0) { StoreLe64(p, a.half[1]); }
@@ -283,13 +285,13 @@ struct PortableVec : OneStepPairs<PortableVec> {
   // Every 16-bit lane set to lane 7.
   static V LastLane16(V a) { return Splat16(static_cast<int16_t>(Lane<uint16_t>(a, 7))); }
   // For values that are the same in every lane of a step: the sum over the steps before each one
-  // (none here), and over all of the register's steps (this one).
+  // (none here).
   static V SumOfPriorSteps16(V) { return Zero(); }
-  static V SumOfAllSteps16(V a) { return a; }
   // A register of the Half form as every step of this one (WidenSteps), and this register's
-  // first step as the Half form (LowStep): here the form is its own half.
+  // first (LowStep) or last step (LastStep) as the Half form: here the form is its own half.
   static V WidenSteps(V a) { return a; }
   static V LowStep(V a) { return a; }
+  static V LastStep(V a) { return a; }
 
   static void Finish() {}
 };

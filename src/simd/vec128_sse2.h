@@ -64,6 +64,8 @@ struct Sse2Vec : OneStepPairs<Sse2Vec> {
   }
   static V Load64(const uint8_t* p, std::ptrdiff_t = 0) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
   static V Load128(const uint8_t* p, std::ptrdiff_t = 0) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  // The 8 bytes at p, each in a 16-bit lane.
+  static V LoadWords64(const uint8_t* p, std::ptrdiff_t = 0) { return _mm_unpacklo_epi8(Load64(p), Zero()); }
   static void Store64(uint8_t* p, V a, std::ptrdiff_t = 0) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), a); }
   // movhps: one instruction, and (unlike _mm_storeh_pd) no aligned double behind it.
   static void StoreHigh64(uint8_t* p, V a, std::ptrdiff_t = 0) {
@@ -181,12 +183,12 @@ struct Sse2Vec : OneStepPairs<Sse2Vec> {
     const V high = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
     return _mm_unpackhi_epi64(high, high);
   }
-  // One step per register: no step before it, its own value the sum over all steps, and the
-  // register its own half.
+  // One step per register: no step before it, and the register its own half, first and last
+  // step alike.
   static V SumOfPriorSteps16(V) { return Zero(); }
-  static V SumOfAllSteps16(V a) { return a; }
   static V WidenSteps(V a) { return a; }
   static V LowStep(V a) { return a; }
+  static V LastStep(V a) { return a; }
 
   static void Finish() {}
 };

@@ -70,6 +70,11 @@ struct Avx2Vec {
     if (span == 16) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     return Join(Load16(p), Load16(p + span));
   }
+  // The 8 bytes of each step at p, each in a 16-bit lane: for adjacent steps, one widening load.
+  static V LoadWords64(const uint8_t* p, std::ptrdiff_t span) {
+    if (span == 8) return _mm256_cvtepu8_epi16(Load16(p));
+    return Join(Sse2Vec::LoadWords64(p), Sse2Vec::LoadWords64(p + span));
+  }
   // Adjacent low (or high) quarters: gathered into the low half, one 16-byte store.
   static void Store64(uint8_t* p, V a, std::ptrdiff_t span) {
     if (span == 8) return Store16(p, Lo(_mm256_permute4x64_epi64(a, _MM_SHUFFLE(3, 1, 2, 0))));
@@ -283,11 +288,11 @@ struct Avx2Vec {
     return _mm256_shuffle_epi8(a, Splat128(0x0F0E0F0E0F0E0F0Eull, 0x0F0E0F0E0F0E0F0Eull));
   }
   // The high step gets the low step's value (the low step gets 0), by an insert, which is done
-  // sooner than a lane permute; both get the two added.
+  // sooner than a lane permute.
   static V SumOfPriorSteps16(V a) { return _mm256_inserti128_si256(Zero(), Lo(a), 1); }
-  static V SumOfAllSteps16(V a) { return _mm256_add_epi16(a, _mm256_permute2x128_si256(a, a, 0x01)); }
   static V WidenSteps(__m128i a) { return _mm256_broadcastsi128_si256(a); }
   static __m128i LowStep(V a) { return Lo(a); }
+  static __m128i LastStep(V a) { return Hi(a); }
 
   // Clears the upper halves of the YMM registers: SSE code after this (the caller's) would
   // otherwise pay a transition on older processors.

@@ -113,10 +113,12 @@ class Rgb16Writer {
     const V total = L::LastLane16(sums);
     V evenCarry;
     if constexpr (L::kSteps > 1) {
+      // Into each step, the row's carry and the totals of the steps before it (at most 14); out
+      // of the row's last step, that plus its own total.
       const V stepTotal = L::And(total, mask);
-      evenCarry = L::Add16(L::Add16(carryIn, L::Sub16(sums, pairs)), L::SumOfPriorSteps16(stepTotal));
-      const V carryOut = L::And(L::Add16(carryIn, L::SumOfAllSteps16(stepTotal)), mask);
-      Half::Store128(carries_[row], L::LowStep(carryOut));
+      const V stepCarry = L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal));
+      evenCarry = L::Add16(stepCarry, L::Sub16(sums, pairs));
+      Half::Store128(carries_[row], L::LastStep(L::And(L::Add16(stepCarry, stepTotal), mask)));
     } else {
       // 7 + 56 stays within a field.
       Half::Store128(carries_[row], L::LowStep(L::And(L::Add16(carryIn, total), mask)));
@@ -265,7 +267,7 @@ struct Yv12ToRgbStep {
       if constexpr (kDealt) {
         return L::LoadDealtWords64(plane + x / 2);
       } else {
-        return L::UnpackLo8(L::Load64(plane + x / 2, kChromaSpan), L::Zero());
+        return L::LoadWords64(plane + x / 2, kChromaSpan);
       }
     };
     const auto lumaAt = [x](const uint8_t* row) {
@@ -290,11 +292,18 @@ struct Yv12ToRgbStep {
     ForEachPart<L>([&](auto part) {
       constexpr int kPart = decltype(part)::value;
       // Both rows' 8 x (Y - 16) first: their loads and multiplies then overlap the chroma terms'
-      // (measured ~10% faster in AVX2).
+      // (measured ~10% faster in AVX2). A writer of whole registers on a form of one part keeps
+      // the first row's quotients until the second row's are made; each row's luma taken only as
+      // the row is reached leaves fewer values live then (4-9% faster in AVX2, the SSE2 form level;
+      // the MMX form, in parts, was not measured faster).
+      constexpr bool kLumaFirst = Writer::kByParts || Parts::kCount > 1;
       PV lumaColumns[2][2];
-      for (int r = 0; r < 2; ++r) {
+      const auto takeLuma = [&](int r) {
         EightTimesLuma<P, L::kByteShuffle>(Parts::template Get<kPart>(lumaAt(rows.luma[r])),
                                            lumaColumns[r]);
+      };
+      if constexpr (kLumaFirst) {
+        for (int r = 0; r < 2; ++r) takeLuma(r);
       }
       const PV u8 = eightTimes(Parts::template Get<kPart>(u), kChromaZero);
       const PV v8 = eightTimes(Parts::template Get<kPart>(v), kChromaZero);
@@ -305,6 +314,7 @@ struct Yv12ToRgbStep {
       // Row by row, the even columns and then the odd ones: lane k of each is a pixel of chroma
       // sample k, so the chroma halves serve all four as they are.
       for (int r = 0; r < 2; ++r) {
+        if constexpr (!kLumaFirst) takeLuma(r);
         const PV(&columns)[2] = lumaColumns[r];  // the even columns, the odd ones
         Quotients<P> own;
         for (int e = 0; e < 2; ++e) {
