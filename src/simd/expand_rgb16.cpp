@@ -60,18 +60,21 @@ void WidenRun(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
       static_cast<int32_t>(static_cast<uint32_t>(width) * static_cast<uint32_t>(height));
   if (pixels < 1) return;
   // A step may read the first byte of the pixel after its eight, so the steps end before the
-  // last pixel. They run two to a pass: a loop of one step is so short that its speed rests on
-  // where its few instructions happen to lie (measured: up to half as long again).
-  const int32_t grouped = (pixels - 1) / 8 * 8, paired = grouped / 16 * 16;
+  // last pixel. Several steps run to a pass: a loop of one step is so short that its speed rests
+  // on where its few instructions happen to lie (measured: up to half as long again). Two suffice
+  // where the register is whole; MMX's two-step loop still moved by some 4% with a 16-byte shift
+  // of its start, and four steps measured faster.
+  constexpr int kStepsPerPass = LaneParts<Form>::kCount > 1 ? 4 : 2;
+  const int32_t grouped = (pixels - 1) / 8 * 8;
+  const int32_t passed = grouped / (8 * kStepsPerPass) * (8 * kStepsPerPass);
   const auto widen = [src, dst](auto lanes, std::ptrdiff_t x) {
     WidenEight<decltype(lanes), Format>(src + 2 * x, dst + 4 * x);
   };
-  frame::ForEachLaneStep<Form>(paired, 16, [&widen](auto lanes, std::ptrdiff_t x) {
-    widen(lanes, x);
-    widen(lanes, x + 8 * decltype(lanes)::kSteps);
+  frame::ForEachLaneStep<Form>(passed, 8 * kStepsPerPass, [&widen](auto lanes, std::ptrdiff_t x) {
+    for (int k = 0; k < kStepsPerPass; ++k) widen(lanes, x + 8 * decltype(lanes)::kSteps * k);
   });
-  frame::ForEachLaneStep<Form>(grouped - paired, 8, [&widen, paired](auto lanes, std::ptrdiff_t x) {
-    widen(lanes, paired + x);
+  frame::ForEachLaneStep<Form>(grouped - passed, 8, [&widen, passed](auto lanes, std::ptrdiff_t x) {
+    widen(lanes, passed + x);
   });
   Form::Finish();
   for (std::ptrdiff_t i = grouped; i < pixels; ++i) {
