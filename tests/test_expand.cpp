@@ -108,7 +108,7 @@ TEST_P(Rgb16Expanders, RandomRunsOnGuardedBuffers) {
       const int w = RandomSize(rng, 1, 70), h = RandomSize(rng, 1, 9);
       CheckRun(f, w, h, w * h, rng);
     }
-    for (int n = 1; n <= 40; ++n) CheckRun(f, n, 1, n, rng);  // every remainder of both steps
+    for (int n = 1; n <= 72; ++n) CheckRun(f, n, 1, n, rng);  // every remainder of a pass
     CheckRun(f, 640, 480, 640 * 480, rng);
   }
 }

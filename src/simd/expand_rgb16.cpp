@@ -17,8 +17,10 @@ namespace {
 // Eight pixels per 128-bit step: 16 source bytes into 32. Where the form has several steps,
 // their columns come dealt (see Avx2Vec::LoadDealtEights), so the unpacks give the pixels in
 // memory order, and red costs a shift: a wide register read one byte on would split a cache line
-// every other step (measured slower). Otherwise red comes from the bytes one on, so the source
-// byte after the eight is read.
+// every other step (measured slower). Otherwise red comes from the words by a shift and a mask,
+// except on MMX for a format whose red fills the high byte: there its one mask on the bytes one
+// on measured faster in spite of the split reads (elsewhere slower), and the source byte after
+// the eight is read.
 // Part by part where the form's register is several (MMX), each part's pixels stored before the
 // next part's are made: the order the MMX form measures faster.
 template <class L, class Format>
@@ -31,11 +33,21 @@ inline void WidenEight(const uint8_t* s, uint8_t* d) {
   } else {
     using Parts = LaneParts<L>;
     using P = typename Parts::Part;
-    const typename L::V p = L::Load128(s, 16), high = Format::template RedFromHighBytes<L>(s, 16);
+    constexpr bool kRedFromHighBytes = Format::kRedFillsHighByte && Parts::kCount > 1;
+    const typename L::V p = L::Load128(s, 16);
+    const typename L::V high = [s, &p] {
+      if constexpr (kRedFromHighBytes) {
+        return Format::template RedFromHighBytes<L>(s, 16);
+      } else {
+        return p;
+      }
+    }();
     ForEachPart<L>([&](auto part) {
       constexpr int kPart = decltype(part)::value;
       const typename P::V low = Format::template BlueGreen<P>(Parts::template Get<kPart>(p));
-      const typename P::V red = Parts::template Get<kPart>(high);
+      const typename P::V red = kRedFromHighBytes
+                                    ? Parts::template Get<kPart>(high)
+                                    : Format::template Red<P>(Parts::template Get<kPart>(p));
       const typename P::V run[2] = {P::UnpackLo16(low, red), P::UnpackHi16(low, red)};
       P::StoreRun(d + 32 / Parts::kCount * kPart, run, 32);
     });
@@ -47,19 +59,22 @@ void WidenRun(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
   const int32_t pixels =
       static_cast<int32_t>(static_cast<uint32_t>(width) * static_cast<uint32_t>(height));
   if (pixels < 1) return;
-  // Each step reads the first byte of the pixel after its eight, so the steps end before the
-  // last pixel. They run two to a pass: a loop of one step is so short that its speed rests on
-  // where its few instructions happen to lie (measured: up to half as long again).
-  const int32_t grouped = (pixels - 1) / 8 * 8, paired = grouped / 16 * 16;
+  // A step may read the first byte of the pixel after its eight, so the steps end before the
+  // last pixel. Several steps run to a pass: a loop of one step is so short that its speed rests
+  // on where its few instructions happen to lie (measured: up to half as long again). Two suffice
+  // where the register is whole; MMX's two-step loop still moved by some 4% with a 16-byte shift
+  // of its start, and four steps measured faster.
+  constexpr int kStepsPerPass = LaneParts<Form>::kCount > 1 ? 4 : 2;
+  const int32_t grouped = (pixels - 1) / 8 * 8;
+  const int32_t passed = grouped / (8 * kStepsPerPass) * (8 * kStepsPerPass);
   const auto widen = [src, dst](auto lanes, std::ptrdiff_t x) {
     WidenEight<decltype(lanes), Format>(src + 2 * x, dst + 4 * x);
   };
-  frame::ForEachLaneStep<Form>(paired, 16, [&widen](auto lanes, std::ptrdiff_t x) {
-    widen(lanes, x);
-    widen(lanes, x + 8 * decltype(lanes)::kSteps);
+  frame::ForEachLaneStep<Form>(passed, 8 * kStepsPerPass, [&widen](auto lanes, std::ptrdiff_t x) {
+    for (int k = 0; k < kStepsPerPass; ++k) widen(lanes, x + 8 * decltype(lanes)::kSteps * k);
   });
-  frame::ForEachLaneStep<Form>(grouped - paired, 8, [&widen, paired](auto lanes, std::ptrdiff_t x) {
-    widen(lanes, paired + x);
+  frame::ForEachLaneStep<Form>(grouped - passed, 8, [&widen, passed](auto lanes, std::ptrdiff_t x) {
+    widen(lanes, passed + x);
   });
   Form::Finish();
   for (std::ptrdiff_t i = grouped; i < pixels; ++i) {

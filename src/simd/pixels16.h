@@ -12,11 +12,13 @@ namespace pimconv::simd {
 // top of the lane (red leaves it), the word has blue as many places too high as green's shift
 // exceeds blue's; a product of blue takes that back off: four operations where a mask and a
 // shift per field and their sum take five.
-// Red: R, the high half, from the words. RedFromHighBytes: the same from the 16 bytes read one
-// byte on (at s + 1, span as the loads'): each lane then starts with its word's high byte, which
-// holds red, and no register copy or shift is spent on it. That read takes the first byte of the
-// pixel after the eight.
+// Red: R, the high half, from the words. Where red fills the top of the word's high byte
+// (kRedFillsHighByte), RedFromHighBytes gives the same from the 16 bytes read one byte on (at
+// s + 1, span as the loads'): each lane then starts with its word's high byte, and one mask
+// takes red with no register copy or shift. That read takes the first byte of the pixel after
+// the eight, and splits a cache line every few reads.
 struct Rgb555Fields {
+  static constexpr bool kRedFillsHighByte = false;
   template <class L>
   static typename L::V BlueGreen(typename L::V p) {
     return L::Sub16(L::template Shl16<6>(p),
@@ -26,17 +28,13 @@ struct Rgb555Fields {
   static typename L::V Red(typename L::V p) {
     return L::And(L::template Shr16<7>(p), L::Splat16(0x00F8));
   }
-  template <class L>
-  static typename L::V RedFromHighBytes(const uint8_t* s, std::ptrdiff_t span) {
-    const typename L::V high = L::Load128(s + 1, span);
-    return L::And(L::Add16(high, high), L::Splat16(0x00F8));
-  }
   static uint32_t Widen(uint32_t p) {
     return ((p & 0x1F) << 3) | (((p >> 2) & 0xF8) << 8) | (((p >> 7) & 0xF8) << 16);
   }
 };
 
 struct Rgb565Fields {
+  static constexpr bool kRedFillsHighByte = true;
   template <class L>
   static typename L::V BlueGreen(typename L::V p) {
     return L::Sub16(L::template Shl16<5>(p),
