@@ -18,6 +18,16 @@ inline void StoreRgb32x16(uint8_t* p, const typename L::V (&at)[4], std::ptrdiff
   L::StoreRun(p, run, span);
 }
 
+// Pixels 0..15 in order from the even pixels 0, 2, .., 14 (even[0], then even[1]) and the odd ones.
+template <class L>
+inline void InterleaveEvenOdd32(const typename L::V (&even)[2], const typename L::V (&odd)[2],
+                                typename L::V (&run)[4]) {
+  run[0] = L::UnpackLo32(even[0], odd[0]);
+  run[1] = L::UnpackHi32(even[0], odd[0]);
+  run[2] = L::UnpackLo32(even[1], odd[1]);
+  run[3] = L::UnpackHi32(even[1], odd[1]);
+}
+
 // The run StoreRgb32x16 stores (pixels 0..15 in order, 16 bytes a register), made from each
 // position's bytes of the even pixels 0, 2, .., 14 (low 8 bytes of at[k]) and of the odd ones
 // (high 8 bytes): the even and the odd pixels built apart, then interleaved.
@@ -28,10 +38,26 @@ inline void Rgb32x16EvenOdd(const typename L::V (&at)[4], typename L::V (&run)[4
   const V evenHigh = L::UnpackLo8(at[2], at[3]), oddHigh = L::UnpackHi8(at[2], at[3]);
   const V even[2] = {L::UnpackLo16(evenLow, evenHigh), L::UnpackHi16(evenLow, evenHigh)};
   const V odd[2] = {L::UnpackLo16(oddLow, oddHigh), L::UnpackHi16(oddLow, oddHigh)};
-  run[0] = L::UnpackLo32(even[0], odd[0]);
-  run[1] = L::UnpackHi32(even[0], odd[0]);
-  run[2] = L::UnpackLo32(even[1], odd[1]);
-  run[3] = L::UnpackHi32(even[1], odd[1]);
+  InterleaveEvenOdd32<L>(even, odd, run);
+}
+
+// The same run where byte 3 of every pixel is 255, from the 16-bit values of bytes 0, 1 and 2 of
+// the even pixels ([0]) and of the odd ones ([1]), clamped to bytes here. Bytes 0 and 1 are packed
+// a parity at a time (the odd ones swapped, to meet their byte 2 in the high half), byte 2 of both
+// parities together: still three packs, but each parity's pixels are finished apart, so
+// fewer values wait for the other parity's.
+template <class L>
+inline void Rgb32x16Opaque3(const typename L::V (&byte0)[2], const typename L::V (&byte1)[2],
+                            const typename L::V (&byte2)[2], typename L::V (&run)[4]) {
+  using V = typename L::V;
+  const V opaque = L::Splat16(-1), third = L::PackUSat16(byte2[0], byte2[1]);
+  const V even = L::PackUSat16(byte0[0], byte1[0]), odd = L::PackUSat16(byte1[1], byte0[1]);
+  // Bytes 0 and 2 of each pixel paired, and bytes 1 and 3.
+  const V evenFirst = L::UnpackLo8(even, third), evenSecond = L::UnpackHi8(even, opaque);
+  const V oddFirst = L::UnpackHi8(odd, third), oddSecond = L::UnpackLo8(odd, opaque);
+  const V evenPixels[2] = {L::UnpackLo8(evenFirst, evenSecond), L::UnpackHi8(evenFirst, evenSecond)};
+  const V oddPixels[2] = {L::UnpackLo8(oddFirst, oddSecond), L::UnpackHi8(oddFirst, oddSecond)};
+  InterleaveEvenOdd32<L>(evenPixels, oddPixels, run);
 }
 
 }  // namespace pimconv::simd

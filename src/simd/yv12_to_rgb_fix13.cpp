@@ -47,12 +47,20 @@ struct Rgb32Writer {
 
   template <class L>
   void Put(uint8_t* p, int /*row*/, const Quotients<L>& q) {
-    typename L::V at[4], run[4];
-    at[R] = L::PackUSat16(q.red[0], q.red[1]);
-    at[G] = L::PackUSat16(q.green[0], q.green[1]);
-    at[B] = L::PackUSat16(q.blue[0], q.blue[1]);
-    at[X] = L::Splat16(-1);
-    Rgb32x16EvenOdd<L>(at, run);
+    typename L::V run[4];
+    if constexpr (R == 0 && G == 1 && B == 2 && Form::kSteps == 1 && Form::kRegisters >= 16) {
+      // With the 255s last, bytes 0 and 1 pair two channels, and the order below kept all three
+      // packed channels until the interleave: one went through memory for lack of registers
+      // (SSE2, ~5% slower). Faster only there: as fast on AVX2, slower on MMX.
+      Rgb32x16Opaque3<L>(q.red, q.green, q.blue, run);
+    } else {
+      typename L::V at[4];
+      at[R] = L::PackUSat16(q.red[0], q.red[1]);
+      at[G] = L::PackUSat16(q.green[0], q.green[1]);
+      at[B] = L::PackUSat16(q.blue[0], q.blue[1]);
+      at[X] = L::Splat16(-1);
+      Rgb32x16EvenOdd<L>(at, run);
+    }
     if constexpr (L::kSteps > 1) {
       L::StoreDealtRun(p, run);
     } else {
