@@ -77,8 +77,8 @@ template <class Form, template <class> class Layout>
 void PackedToYv12(const frame::ToYv12Args& a) {
   // Both rows' packed words of a step, the byte mask and the pack being formed.
   constexpr int kBothRowsRegisters = 7;
-  frame::ForEachSimdPairStep<Form, kBothRowsRegisters, 2>(a, [](auto lanes, const auto& rows, auto pass,
-                                                             std::ptrdiff_t x) {
+  frame::ForEachSimdPairStep<Form, kBothRowsRegisters, 2>(a, [](auto lanes, const auto& rows,
+                                                                auto pass, std::ptrdiff_t x) {
     using L = decltype(lanes);
     using V = typename L::V;
     using Words = Layout<L>;

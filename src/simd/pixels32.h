@@ -55,7 +55,8 @@ inline void Rgb32x16Opaque3(const typename L::V (&byte0)[2], const typename L::V
   // Bytes 0 and 2 of each pixel paired, and bytes 1 and 3.
   const V evenFirst = L::UnpackLo8(even, third), evenSecond = L::UnpackHi8(even, opaque);
   const V oddFirst = L::UnpackHi8(odd, third), oddSecond = L::UnpackLo8(odd, opaque);
-  const V evenPixels[2] = {L::UnpackLo8(evenFirst, evenSecond), L::UnpackHi8(evenFirst, evenSecond)};
+  const V evenPixels[2] = {L::UnpackLo8(evenFirst, evenSecond),
+                           L::UnpackHi8(evenFirst, evenSecond)};
   const V oddPixels[2] = {L::UnpackLo8(oddFirst, oddSecond), L::UnpackHi8(oddFirst, oddSecond)};
   InterleaveEvenOdd32<L>(evenPixels, oddPixels, run);
 }

@@ -47,9 +47,9 @@ void ExportFromYv12(const frame::FromYv12Args& a) {
 enum class RowGaps { kRandom, kNone };
 
 // Random bytes everywhere: the packed side with a stride over the touched columns, and the
-// three planes over the touched area (U and V sharing one stride), as `gaps` says. With flip set the packed
-// side holds the frame's rows as passed and, for an odd height, the extra row in walking order
-// before row 0; without, the touched rows. A call that touches nothing still gets buffers of
+// three planes over the touched area (U and V sharing one stride), as `gaps` says. With flip set
+// the packed side holds the frame's rows as passed and, for an odd height, the extra row in
+// walking order before row 0; without, the touched rows. A call that touches nothing still gets buffers of
 // one 16 x 2 step to not touch.
 class FrameBuffers {
  public:
