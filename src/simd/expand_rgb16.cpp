@@ -35,13 +35,8 @@ inline void WidenEight(const uint8_t* s, uint8_t* d) {
     using P = typename Parts::Part;
     constexpr bool kRedFromHighBytes = Format::kRedFillsHighByte && Parts::kCount > 1;
     const typename L::V p = L::Load128(s, 16);
-    const typename L::V high = [s, &p] {
-      if constexpr (kRedFromHighBytes) {
-        return Format::template RedFromHighBytes<L>(s, 16);
-      } else {
-        return p;
-      }
-    }();
+    typename L::V high = p;
+    if constexpr (kRedFromHighBytes) high = Format::template RedFromHighBytes<L>(s, 16);
     ForEachPart<L>([&](auto part) {
       constexpr int kPart = decltype(part)::value;
       const typename P::V low = Format::template BlueGreen<P>(Parts::template Get<kPart>(p));
