@@ -72,11 +72,15 @@ class Rgb32Parities {
  public:
   using V = typename L::V;
 
-  // The even pixels' values (parity 0), then the odd ones' (parity 1).
-  void Pack(int parity, V red, V green, V blue) {
-    plain_[parity] = L::PackUSat16(At(2 * kPlainHalf, red, green, blue),
-                                   At(2 * kPlainHalf + 1, red, green, blue));
-    beside_[parity] = L::PackUSat16(At(X ^ 1, red, green, blue), L::Splat16(255));
+  // The even pixels (parity 0), then the odd ones (parity 1): make(c) makes the parity's values
+  // of channel c (0 red, 1 green, 2 blue), each as it is packed. The channel beside X first: it
+  // is packed alone, leaving one register live while the other two are made (measured 1-2%
+  // faster than the reverse order in the DLL).
+  template <class Make>
+  void Pack(int parity, Make make) {
+    beside_[parity] = L::PackUSat16(make(ChannelAt(X ^ 1)), L::Splat16(255));
+    const V first = make(ChannelAt(2 * kPlainHalf));
+    plain_[parity] = L::PackUSat16(first, make(ChannelAt(2 * kPlainHalf + 1)));
   }
 
   void Build(V (&run)[4]) const {
@@ -104,7 +108,7 @@ class Rgb32Parities {
   static constexpr int kPlainHalf = X < 2 ? 1 : 0;  // the 16-bit half without X
 
   // The channel at byte position `at` (not X's).
-  static V At(int at, V red, V green, V blue) { return at == R ? red : at == G ? green : blue; }
+  static constexpr int ChannelAt(int at) { return at == R ? 0 : at == G ? 1 : 2; }
 
   V plain_[2], beside_[2];
 };

@@ -353,10 +353,11 @@ struct Yv12ToRgbStep {
           // 32767 - low as low ^ 32767 (the same for every 16-bit low): no copy of the
           // constant where the form's operations overwrite an operand.
           const LumaTerm<P> luma{product.high, P::Xor(product.low, P::Splat16(32767))};
-          PV* out[3] = {&own.red[e], &own.green[e], &own.blue[e]};
-          for (int c = 0; c < 3; ++c) *out[c] = HighWithLuma(luma, chroma[c]);
           if constexpr (Writer::kPacksEachParity) {
-            parities.Pack(e, own.red[e], own.green[e], own.blue[e]);
+            parities.Pack(e, [&](int c) { return HighWithLuma(luma, chroma[c]); });
+          } else {
+            PV* out[3] = {&own.red[e], &own.green[e], &own.blue[e]};
+            for (int c = 0; c < 3; ++c) *out[c] = HighWithLuma(luma, chroma[c]);
           }
         }
         constexpr std::ptrdiff_t kColumn = kPart * frame::kSimdStep / Parts::kCount;
