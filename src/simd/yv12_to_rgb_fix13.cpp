@@ -45,9 +45,10 @@ struct Rgb32Writer {
   // is stored as it stands.
   static constexpr bool kDealtSteps = true;
 
-  // With eight registers (MMX), each parity's quotients are packed as soon as they are made and
-  // the pixels built from the packed parities (PutParities, Rgb32Parities): fewer values wait
-  // for the other parity, no dword interleave is left, and the DLL measured 3-4% faster.
+  // Where a form holds few values in registers (MMX: four, in eight registers), each parity's
+  // quotients are packed as soon as they are made and the pixels built from the packed parities
+  // (PutParities, Rgb32Parities): fewer values wait for the other parity, no dword interleave is
+  // left, and the DLL measured 3-4% faster.
   static constexpr bool kPacksEachParity = Form::kRegisters <= 4;
   template <class L>
   using Parities = Rgb32Parities<L, R, G, B, X>;
