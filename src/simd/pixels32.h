@@ -61,6 +61,58 @@ inline void Rgb32x16Opaque3(const typename L::V (&byte0)[2], const typename L::V
   InterleaveEvenOdd32<L>(evenPixels, oddPixels, run);
 }
 
+// Pixels in order (as StoreRgb32x16 has them) from the 16-bit values of each channel's even
+// pixels and odd ones, clamped to bytes here, the channels at byte positions R, G and B and 255
+// at X. Each parity is packed as soon as its values are made (Pack), fewer values then wait for
+// the other parity's: the two channels of the pixels' 16-bit half without X together, so that
+// one byte unpack each puts them in column order once both parities are in; the channel beside
+// X with 255s, so that one unpack puts it in column order too. No dword interleave is left.
+template <class L, int R, int G, int B, int X>
+class Rgb32Parities {
+ public:
+  using V = typename L::V;
+
+  // The even pixels (parity 0), then the odd ones (parity 1): make(c) makes the parity's values
+  // of channel c (0 red, 1 green, 2 blue), each as it is packed. The channel beside X first: it
+  // is packed alone, leaving one register live while the other two are made (measured 1-2%
+  // faster than the reverse order in the DLL).
+  template <class Make>
+  void Pack(int parity, Make make) {
+    beside_[parity] = L::PackUSat16(make(ChannelAt(X ^ 1)), L::Splat16(255));
+    const V first = make(ChannelAt(2 * kPlainHalf));
+    plain_[parity] = L::PackUSat16(first, make(ChannelAt(2 * kPlainHalf + 1)));
+  }
+
+  void Build(V (&run)[4]) const {
+    const V first = L::UnpackLo8(plain_[0], plain_[1]);
+    const V second = L::UnpackHi8(plain_[0], plain_[1]);
+    const V plain[2] = {L::UnpackLo8(first, second), L::UnpackHi8(first, second)};
+    const V beside = L::UnpackLo8(beside_[0], beside_[1]), ones = L::Splat16(-1);
+    V withX[2];
+    if constexpr (X % 2 == 1) {
+      withX[0] = L::UnpackLo8(beside, ones);
+      withX[1] = L::UnpackHi8(beside, ones);
+    } else {
+      withX[0] = L::UnpackLo8(ones, beside);
+      withX[1] = L::UnpackHi8(ones, beside);
+    }
+    const V* low = kPlainHalf == 0 ? plain : withX;
+    const V* high = kPlainHalf == 0 ? withX : plain;
+    run[0] = L::UnpackLo16(low[0], high[0]);
+    run[1] = L::UnpackHi16(low[0], high[0]);
+    run[2] = L::UnpackLo16(low[1], high[1]);
+    run[3] = L::UnpackHi16(low[1], high[1]);
+  }
+
+ private:
+  static constexpr int kPlainHalf = X < 2 ? 1 : 0;  // the 16-bit half without X
+
+  // The channel at byte position `at` (not X's).
+  static constexpr int ChannelAt(int at) { return at == R ? 0 : at == G ? 1 : 2; }
+
+  V plain_[2], beside_[2];
+};
+
 }  // namespace pimconv::simd
 
 #endif
