@@ -27,6 +27,11 @@ constexpr uint64_t BlueRed(int16_t blue, int16_t red) {
 }
 constexpr int16_t kGreenU = -74, kGreenV = -94;
 
+// Whether the readers' wide loads read on past their eight pixels where others follow, saving
+// shifts: SSE2 on x86-64 (with 32-bit x86's eight registers it measured slower).
+template <class L>
+inline constexpr bool kReadOn = L::kFewLoads && L::kRegisters >= 16;
+
 // The readers give eight pixels of a row: (B, R) lanes of pixels 0..3 at blueRed[0] and 4..7 at
 // blueRed[1], and the eight greens in 16-bit lanes. Load8's kReadable is how many bytes from p
 // may be read: the eight pixels' own, or more where the step's other pixels follow them.
@@ -44,7 +49,9 @@ constexpr int16_t kGreenU = -74, kGreenV = -94;
 // in the high byte of the low half is the high product by 256 of that half (G << 8 | x) where
 // that product is one instruction; otherwise the half that holds it, sign-extended (a shift, or
 // a multiply-add by 1 and 0 for the low half) so that it packs unchanged, then one shift or mask
-// of the eight packed words.
+// of the eight packed words. Where the reader may read on (kReadOn) and the byte after a group
+// of four may be read, a green in byte 1 is instead the low byte of each lane of a second load
+// one byte on: a mask where the others take a multiply (measured 2-3% faster on SSE2).
 template <int B, int G, int R>
 struct Rgb32Pixels {
   static_assert(B % 2 == R % 2 && B / 2 != R / 2, "blue and red take the same byte of each half");
@@ -62,7 +69,21 @@ struct Rgb32Pixels {
   template <class L, int kReadable = 8 * kBytes>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
-    LoadTwice<L>(p, 4 * kBytes, span, blueRed, green);
+    if constexpr (G == 1 && kReadOn<L>) {
+      using V = typename L::V;
+      const V px[2] = {L::Load128(p, span), L::Load128(p + 4 * kBytes, span)};
+      for (int i = 0; i < 2; ++i) blueRed[i] = BlueRedLanes<L>(px[i]);
+      const V low = L::Splat64(0x000000FF000000FFull);
+      V second;
+      if constexpr (kReadable > 8 * kBytes) {
+        second = L::And(L::Load128(p + 4 * kBytes + 1, span), low);
+      } else {
+        second = GreenLanes<L>(px[1]);
+      }
+      green = L::PackSat32(L::And(L::Load128(p + 1, span), low), second);
+    } else {
+      LoadTwice<L>(p, 4 * kBytes, span, blueRed, green);
+    }
   }
   template <class L>
   static void LoadWhole8(const uint8_t* p, typename L::V (&blueRed)[2], typename L::V& green) {
@@ -163,11 +184,6 @@ struct Rgb16Pixels {
 //
 // The computing part is a type of its own, called once per step, so that the compilers inline it
 // and the stores below alike into every walk.
-
-// Whether the readers' wide loads read on past their eight pixels where others follow, saving
-// shifts: SSE2 on x86-64 (with 32-bit x86's eight registers it measured slower).
-template <class L>
-inline constexpr bool kReadOn = L::kFewLoads && L::kRegisters >= 16;
 
 // From the readers' (B, R) and green lanes. kStepFollows: the next step's pixels follow this
 // step's in both rows, so that a reader may read on into them.
