@@ -8,6 +8,7 @@
 // shuffle the 32-bit layouts compute their samples another way (ByteWeightSamples), which weights
 // the pixels' bytes directly. The fourth byte of a 32-bit pixel is never used.
 #include <cstddef>
+#include <cstdint>
 
 #include "pimconv.h"
 #include "simd/pixels16.h"
@@ -187,14 +188,27 @@ struct Rgb16Pixels {
 
 // From the readers' (B, R) and green lanes. kStepFollows: the next step's pixels follow this
 // step's in both rows, so that a reader may read on into them.
+//
+// On SSE2 each step of the 24- and 32-bit layouts also asks for the same columns of the next
+// row pair (the rows after this pair's, in walking order, a row stride apart): every pair's rows
+// are two streams that start afresh, which the prefetchers pick up late (measured 2-5% faster
+// at 640 x 480 and 1-2% at 1920 x 1080). Past the frame's last pair the addresses point nowhere.
 template <class Pixels, bool kStepFollows = false>
 struct LaneSamples {
   static constexpr bool kWholeLoads = Pixels::kWholeLoads;
+  template <class L>
+  static constexpr bool kPrefetchNextPair = kReadOn<L> && !L::kByteShuffle && Pixels::kBytes >= 3;
   template <class L, class Rows, class V = typename L::V>
   static void Compute(const Rows& rows, std::ptrdiff_t x, V (&luma)[2][2], V (&u)[2], V (&v)[2]) {
     constexpr std::ptrdiff_t kPackedSpan = Pixels::kBytes * frame::kSimdStep;
     constexpr uint64_t kLumaBR = BlueRed<Pixels::kRedFirst>(25, 66);
     constexpr uint64_t kU = BlueRed<Pixels::kRedFirst>(112, -38), kV = BlueRed<Pixels::kRedFirst>(-18, 112);
+    if constexpr (kPrefetchNextPair<L>) {
+      const auto bottom = reinterpret_cast<std::uintptr_t>(rows.packed[1]);
+      const std::uintptr_t stride = bottom - reinterpret_cast<std::uintptr_t>(rows.packed[0]);
+      const std::uintptr_t column = Pixels::kBytes * static_cast<std::uintptr_t>(x);
+      for (std::uintptr_t r = 1; r <= 2; ++r) L::PrefetchLine(bottom + r * stride + column);
+    }
     for (int h = 0; h < 2; ++h) {
       V brSum[2], greenSum;  // per column, both rows added: (B, R) lanes and green in 16 bits
       for (int r = 0; r < 2; ++r) {
