@@ -8,6 +8,7 @@
 // shuffle the 32-bit layouts compute their samples another way (ByteWeightSamples), which weights
 // the pixels' bytes directly. The fourth byte of a 32-bit pixel is never used.
 #include <cstddef>
+#include <cstdint>
 
 #include "pimconv.h"
 #include "simd/pixels16.h"
@@ -27,6 +28,11 @@ constexpr uint64_t BlueRed(int16_t blue, int16_t red) {
 }
 constexpr int16_t kGreenU = -74, kGreenV = -94;
 
+// Whether the readers' wide loads read on past their eight pixels where others follow, saving
+// shifts: SSE2 on x86-64 (with 32-bit x86's eight registers it measured slower).
+template <class L>
+inline constexpr bool kReadOn = L::kFewLoads && L::kRegisters >= 16;
+
 // The readers give eight pixels of a row: (B, R) lanes of pixels 0..3 at blueRed[0] and 4..7 at
 // blueRed[1], and the eight greens in 16-bit lanes. Load8's kReadable is how many bytes from p
 // may be read: the eight pixels' own, or more where the step's other pixels follow them.
@@ -44,7 +50,9 @@ constexpr int16_t kGreenU = -74, kGreenV = -94;
 // in the high byte of the low half is the high product by 256 of that half (G << 8 | x) where
 // that product is one instruction; otherwise the half that holds it, sign-extended (a shift, or
 // a multiply-add by 1 and 0 for the low half) so that it packs unchanged, then one shift or mask
-// of the eight packed words.
+// of the eight packed words. Where the reader may read on (kReadOn) and the byte after a group
+// of four may be read, a green in byte 1 is instead the low byte of each lane of a second load
+// one byte on: a mask where the others take a multiply (measured 2-3% faster on SSE2).
 template <int B, int G, int R>
 struct Rgb32Pixels {
   static_assert(B % 2 == R % 2 && B / 2 != R / 2, "blue and red take the same byte of each half");
@@ -62,7 +70,21 @@ struct Rgb32Pixels {
   template <class L, int kReadable = 8 * kBytes>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
-    LoadTwice<L>(p, 4 * kBytes, span, blueRed, green);
+    if constexpr (G == 1 && kReadOn<L>) {
+      using V = typename L::V;
+      const V px[2] = {L::Load128(p, span), L::Load128(p + 4 * kBytes, span)};
+      for (int i = 0; i < 2; ++i) blueRed[i] = BlueRedLanes<L>(px[i]);
+      const V low = L::Splat64(0x000000FF000000FFull);
+      V second;
+      if constexpr (kReadable > 8 * kBytes) {
+        second = L::And(L::Load128(p + 4 * kBytes + 1, span), low);
+      } else {
+        second = GreenLanes<L>(px[1]);
+      }
+      green = L::PackSat32(L::And(L::Load128(p + 1, span), low), second);
+    } else {
+      LoadTwice<L>(p, 4 * kBytes, span, blueRed, green);
+    }
   }
   template <class L>
   static void LoadWhole8(const uint8_t* p, typename L::V (&blueRed)[2], typename L::V& green) {
@@ -164,21 +186,29 @@ struct Rgb16Pixels {
 // The computing part is a type of its own, called once per step, so that the compilers inline it
 // and the stores below alike into every walk.
 
-// Whether the readers' wide loads read on past their eight pixels where others follow, saving
-// shifts: SSE2 on x86-64 (with 32-bit x86's eight registers it measured slower).
-template <class L>
-inline constexpr bool kReadOn = L::kFewLoads && L::kRegisters >= 16;
-
 // From the readers' (B, R) and green lanes. kStepFollows: the next step's pixels follow this
 // step's in both rows, so that a reader may read on into them.
+//
+// On SSE2 each step of the 24- and 32-bit layouts also asks for the same columns of the next
+// row pair (the rows after this pair's, in walking order, a row stride apart): every pair's rows
+// are two streams that start afresh, which the prefetchers pick up late (measured 2-5% faster
+// at 640 x 480 and 1-2% at 1920 x 1080). Past the frame's last pair the addresses point nowhere.
 template <class Pixels, bool kStepFollows = false>
 struct LaneSamples {
   static constexpr bool kWholeLoads = Pixels::kWholeLoads;
+  template <class L>
+  static constexpr bool kPrefetchNextPair = kReadOn<L> && !L::kByteShuffle && Pixels::kBytes >= 3;
   template <class L, class Rows, class V = typename L::V>
   static void Compute(const Rows& rows, std::ptrdiff_t x, V (&luma)[2][2], V (&u)[2], V (&v)[2]) {
     constexpr std::ptrdiff_t kPackedSpan = Pixels::kBytes * frame::kSimdStep;
     constexpr uint64_t kLumaBR = BlueRed<Pixels::kRedFirst>(25, 66);
     constexpr uint64_t kU = BlueRed<Pixels::kRedFirst>(112, -38), kV = BlueRed<Pixels::kRedFirst>(-18, 112);
+    if constexpr (kPrefetchNextPair<L>) {
+      const auto bottom = reinterpret_cast<std::uintptr_t>(rows.packed[1]);
+      const std::uintptr_t stride = bottom - reinterpret_cast<std::uintptr_t>(rows.packed[0]);
+      const std::uintptr_t column = Pixels::kBytes * static_cast<std::uintptr_t>(x);
+      for (std::uintptr_t r = 1; r <= 2; ++r) L::PrefetchLine(bottom + r * stride + column);
+    }
     for (int h = 0; h < 2; ++h) {
       V brSum[2], greenSum;  // per column, both rows added: (B, R) lanes and green in 16 bits
       for (int r = 0; r < 2; ++r) {

@@ -72,6 +72,11 @@ struct Sse2Vec : OneStepPairs<Sse2Vec> {
     _mm_storeh_pi(reinterpret_cast<__m64*>(p), _mm_castsi128_ps(a));
   }
   static void Store128(uint8_t* p, V a, std::ptrdiff_t = 0) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a); }
+  // Asks for the cache line at an address given as a number: it may lie outside every buffer,
+  // as a prefetch never faults and reads nothing the program sees.
+  static void PrefetchLine(std::uintptr_t address) {
+    _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0);
+  }
 
   // Registers holding consecutive 16-byte pieces of each step's run of 16 x N bytes, stored in
   // order.
