@@ -45,6 +45,11 @@ struct Rgb32Writer {
   // is stored as it stands.
   static constexpr bool kDealtSteps = true;
 
+  // The interleave keeps the pipes that shift and shuffle busy (Zen 3 has two for both, two
+  // others for products): the luma's shifts are taken as products where the form multiplies
+  // unsigned (see EightTimesLuma), ~5% faster in SSE2. The 16-bit writers measured 2-3% slower so.
+  static constexpr bool kLumaByProducts = true;
+
   template <class L>
   void Put(uint8_t* p, int /*row*/, const Quotients<L>& q) {
     typename L::V run[4];
@@ -239,13 +244,19 @@ typename L::V HighWithLuma(const LumaTerm<L>& luma, const ChromaTerm<L>& chroma)
 // 8 x (Y - 16) of a row's even columns ([0]) and odd ones ([1]) from its luma bytes. Where the
 // form multiplies bytes (kByteShuffle, of the whole form), each is one multiply-add weighing the
 // pair's even (odd) byte 8 and the other 0 (at most 2040, never saturating) in place of a mask
-// or shift and a shift.
-template <class L, bool kByteShuffle>
+// or shift and a shift. kByProducts (for a form with MulHiU16) takes the shifts as products: the
+// odd bytes as the high half of the word times 256, the eight times as a low product.
+template <class L, bool kByteShuffle, bool kByProducts>
 void EightTimesLuma(typename L::V luma, typename L::V (&eightTimes)[2]) {
   if constexpr (kByteShuffle) {
     const typename L::V black = L::Splat16(static_cast<int16_t>(8 * kLumaZero));
     eightTimes[0] = L::Sub16(L::MulAddBytes(luma, L::Splat16(8)), black);
     eightTimes[1] = L::Sub16(L::MulAddBytes(luma, L::Splat16(8 << 8)), black);
+  } else if constexpr (kByProducts) {
+    const typename L::V black = L::Splat16(kLumaZero), eight = L::Splat16(8);
+    const typename L::V columns[2] = {L::And(luma, L::Splat16(0x00FF)),
+                                      L::MulHiU16(luma, L::Splat16(256))};
+    for (int e = 0; e < 2; ++e) eightTimes[e] = L::MulLo16(L::Sub16(columns[e], black), eight);
   } else {
     const typename L::V black = L::Splat16(kLumaZero);
     const typename L::V columns[2] = {L::And(luma, L::Splat16(0x00FF)), L::template Shr16<8>(luma)};
@@ -259,6 +270,13 @@ struct TakesDealtSteps : std::false_type {};
 template <class Writer>
 struct TakesDealtSteps<Writer, std::void_t<decltype(Writer::kDealtSteps)>>
     : std::bool_constant<Writer::kDealtSteps> {};
+
+// Whether a writer asks for the luma scaled by products (kLumaByProducts).
+template <class Writer, class = void>
+struct ScalesLumaByProducts : std::false_type {};
+template <class Writer>
+struct ScalesLumaByProducts<Writer, std::void_t<decltype(Writer::kLumaByProducts)>>
+    : std::bool_constant<Writer::kLumaByProducts> {};
 
 // One step: 16 columns of both rows, 8 U and 8 V samples. The walk gives each row pair a fresh
 // copy, so a writer's carries start at zero on every row.
@@ -305,10 +323,12 @@ struct Yv12ToRgbStep {
       // the row is reached leaves fewer values live then (4-9% faster in AVX2, the SSE2 form level;
       // the MMX form, in parts, was not measured faster).
       constexpr bool kLumaFirst = Writer::kByParts || Parts::kCount > 1;
+      constexpr bool kLumaByProducts =
+          ScalesLumaByProducts<Writer>::value && L::kUnsignedHighProduct;
       PV lumaColumns[2][2];
       const auto takeLuma = [&](int r) {
-        EightTimesLuma<P, L::kByteShuffle>(Parts::template Get<kPart>(lumaAt(rows.luma[r])),
-                                           lumaColumns[r]);
+        EightTimesLuma<P, L::kByteShuffle, kLumaByProducts>(
+            Parts::template Get<kPart>(lumaAt(rows.luma[r])), lumaColumns[r]);
       };
       if constexpr (kLumaFirst) {
         for (int r = 0; r < 2; ++r) takeLuma(r);
