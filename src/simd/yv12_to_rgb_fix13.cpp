@@ -46,9 +46,11 @@ struct Rgb32Writer {
   static constexpr bool kDealtSteps = true;
 
   // The interleave keeps the pipes that shift and shuffle busy (Zen 3 has two for both, two
-  // others for products): the luma's shifts are taken as products where the form multiplies
-  // unsigned (see EightTimesLuma), ~5% faster in SSE2. The 16-bit writers measured 2-3% slower so.
-  static constexpr bool kLumaByProducts = true;
+  // others for products). Where the form multiplies unsigned, the kernel then takes the luma's
+  // shifts as products (see EightTimesLuma; ~5% faster in SSE2) and, without the byte shuffle,
+  // the chroma differences from their bytes with the top bit flipped (1-3%). The 16-bit writers
+  // measured 2-3% slower with the first.
+  static constexpr bool kBusyShuffles = true;
 
   template <class L>
   void Put(uint8_t* p, int /*row*/, const Quotients<L>& q) {
@@ -271,12 +273,12 @@ template <class Writer>
 struct TakesDealtSteps<Writer, std::void_t<decltype(Writer::kDealtSteps)>>
     : std::bool_constant<Writer::kDealtSteps> {};
 
-// Whether a writer asks for the luma scaled by products (kLumaByProducts).
+// Whether a writer keeps the shuffle pipes busy (kBusyShuffles).
 template <class Writer, class = void>
-struct ScalesLumaByProducts : std::false_type {};
+struct KeepsShufflesBusy : std::false_type {};
 template <class Writer>
-struct ScalesLumaByProducts<Writer, std::void_t<decltype(Writer::kLumaByProducts)>>
-    : std::bool_constant<Writer::kLumaByProducts> {};
+struct KeepsShufflesBusy<Writer, std::void_t<decltype(Writer::kBusyShuffles)>>
+    : std::bool_constant<Writer::kBusyShuffles> {};
 
 // One step: 16 columns of both rows, 8 U and 8 V samples. The walk gives each row pair a fresh
 // copy, so a writer's carries start at zero on every row.
@@ -288,10 +290,17 @@ struct Yv12ToRgbStep {
   void operator()(L, const Rows& rows, std::ptrdiff_t x) {
     using V = typename L::V;
     constexpr bool kDealt = TakesDealtSteps<Writer>::value && L::kSteps > 1;
-    // The chroma samples as 16-bit lanes, and a row's luma bytes.
+    // The chroma samples as 16-bit lanes, and a row's luma bytes. kOffsetChroma: 256 x (index -
+    // zero) instead, the index with its top bit flipped (a signed byte) in the high byte.
+    constexpr bool kOffsetChroma = KeepsShufflesBusy<Writer>::value && L::kUnsignedHighProduct &&
+                                   !L::kByteShuffle && !kDealt;
     const auto chromaAt = [x](const uint8_t* plane) {
       if constexpr (kDealt) {
         return L::LoadDealtWords64(plane + x / 2);
+      } else if constexpr (kOffsetChroma) {
+        static_assert(kChromaZero == 128, "the zero as the top bit");
+        const V offsetBytes = L::Xor(L::Load64(plane + x / 2, kChromaSpan), L::Splat16(-0x7F80));
+        return L::UnpackLo8(L::Zero(), offsetBytes);
       } else {
         return L::LoadWords64(plane + x / 2, kChromaSpan);
       }
@@ -310,9 +319,13 @@ struct Yv12ToRgbStep {
     using Parts = LaneParts<L>;
     using P = typename Parts::Part;
     using PV = typename P::V;
-    // 8 x (index - zero) of each sample.
+    // 8 x (index - zero) of each sample (kOffsetChroma: from 256 times it).
     const auto eightTimes = [](PV index, int16_t zeroIndex) {
-      return P::template Shl16<3>(P::Sub16(index, P::Splat16(zeroIndex)));
+      if constexpr (kOffsetChroma) {
+        return P::template Sra16<5>(index);
+      } else {
+        return P::template Shl16<3>(P::Sub16(index, P::Splat16(zeroIndex)));
+      }
     };
     Quotients<L> q[2];  // for a writer of whole registers
     ForEachPart<L>([&](auto part) {
@@ -323,8 +336,9 @@ struct Yv12ToRgbStep {
       // the row is reached leaves fewer values live then (4-9% faster in AVX2, the SSE2 form level;
       // the MMX form, in parts, was not measured faster).
       constexpr bool kLumaFirst = Writer::kByParts || Parts::kCount > 1;
-      constexpr bool kLumaByProducts =
-          ScalesLumaByProducts<Writer>::value && L::kUnsignedHighProduct;
+      // Declared here, not beside kOffsetChroma: GCC captures a constant of the enclosing scope
+      // in this generic lambda's closure, which changed the AVX2 form's code.
+      constexpr bool kLumaByProducts = KeepsShufflesBusy<Writer>::value && L::kUnsignedHighProduct;
       PV lumaColumns[2][2];
       const auto takeLuma = [&](int r) {
         EightTimesLuma<P, L::kByteShuffle, kLumaByProducts>(
