@@ -46,10 +46,11 @@ struct Rgb32Writer {
   static constexpr bool kDealtSteps = true;
 
   // The interleave keeps the pipes that shift and shuffle busy (Zen 3 has two for both, two
-  // others for products). Where the form multiplies unsigned, the kernel then takes the luma's
-  // shifts as products (see EightTimesLuma; ~5% faster in SSE2) and, without the byte shuffle,
-  // the chroma differences from their bytes with the top bit flipped (1-3%). The 16-bit writers
-  // measured 2-3% slower with the first.
+  // others for products). Where the form multiplies unsigned and has 16 registers, the kernel
+  // then takes the luma's shifts as products (see EightTimesLuma; ~5% faster in SSE2) and,
+  // without the byte shuffle, the chroma differences from their bytes with the top bit flipped
+  // (1-3%). The 16-bit writers measured 2-3% slower with the first, the SSE2 form with eight
+  // registers (32-bit x86) 1-3% slower with both.
   static constexpr bool kBusyShuffles = true;
 
   template <class L>
@@ -293,7 +294,7 @@ struct Yv12ToRgbStep {
     // The chroma samples as 16-bit lanes, and a row's luma bytes. kOffsetChroma: 256 x (index -
     // zero) instead, the index with its top bit flipped (a signed byte) in the high byte.
     constexpr bool kOffsetChroma = KeepsShufflesBusy<Writer>::value && L::kUnsignedHighProduct &&
-                                   !L::kByteShuffle && !kDealt;
+                                   L::kRegisters >= 16 && !L::kByteShuffle && !kDealt;
     const auto chromaAt = [x](const uint8_t* plane) {
       if constexpr (kDealt) {
         return L::LoadDealtWords64(plane + x / 2);
@@ -338,7 +339,8 @@ struct Yv12ToRgbStep {
       constexpr bool kLumaFirst = Writer::kByParts || Parts::kCount > 1;
       // Declared here, not beside kOffsetChroma: GCC captures a constant of the enclosing scope
       // in this generic lambda's closure, which changed the AVX2 form's code.
-      constexpr bool kLumaByProducts = KeepsShufflesBusy<Writer>::value && L::kUnsignedHighProduct;
+      constexpr bool kLumaByProducts =
+          KeepsShufflesBusy<Writer>::value && L::kUnsignedHighProduct && L::kRegisters >= 16;
       PV lumaColumns[2][2];
       const auto takeLuma = [&](int r) {
         EightTimesLuma<P, L::kByteShuffle, kLumaByProducts>(
