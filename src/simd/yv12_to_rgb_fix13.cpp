@@ -337,8 +337,8 @@ struct Yv12ToRgbStep {
       // the row is reached leaves fewer values live then (4-9% faster in AVX2, the SSE2 form level;
       // the MMX form, in parts, was not measured faster).
       constexpr bool kLumaFirst = Writer::kByParts || Parts::kCount > 1;
-      // Declared here, not beside kOffsetChroma: GCC captures a constant of the enclosing scope
-      // in this generic lambda's closure, which changed the AVX2 form's code.
+      // Declared in this lambda: declared beside kOffsetChroma, where the closure takes it from
+      // the enclosing function, the same constant changed the code GCC makes for the AVX2 form.
       constexpr bool kLumaByProducts =
           KeepsShufflesBusy<Writer>::value && L::kUnsignedHighProduct && L::kRegisters >= 16;
       PV lumaColumns[2][2];
