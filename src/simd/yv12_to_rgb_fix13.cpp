@@ -59,6 +59,14 @@ struct Rgb32Writer {
     L::StoreRun(p, run, 4 * frame::kSimdStep);
   }
 
+  // The interleave keeps the pipes that shift and shuffle busy (Zen 3 has two for both, two
+  // others for products). Where the form multiplies unsigned and has 16 registers, the kernel
+  // then takes the luma's shifts as products (see EightTimesLuma; ~5% faster in SSE2) and,
+  // without the byte shuffle, the chroma differences from their bytes with the top bit flipped
+  // (1-3%). The 16-bit writers measured 2-3% slower with the first, the SSE2 form with eight
+  // registers (32-bit x86) 1-3% slower with both.
+  static constexpr bool kBusyShuffles = true;
+
   template <class L>
   void Put(uint8_t* p, int /*row*/, const Quotients<L>& q) {
     typename L::V run[4];
@@ -254,13 +262,19 @@ typename L::V HighWithLuma(const LumaTerm<L>& luma, const ChromaTerm<L>& chroma)
 // 8 x (Y - 16) of a row's even columns ([0]) and odd ones ([1]) from its luma bytes. Where the
 // form multiplies bytes (kByteShuffle, of the whole form), each is one multiply-add weighing the
 // pair's even (odd) byte 8 and the other 0 (at most 2040, never saturating) in place of a mask
-// or shift and a shift.
-template <class L, bool kByteShuffle>
+// or shift and a shift. kByProducts (for a form with MulHiU16) takes the shifts as products: the
+// odd bytes as the high half of the word times 256, the eight times as a low product.
+template <class L, bool kByteShuffle, bool kByProducts>
 void EightTimesLuma(typename L::V luma, typename L::V (&eightTimes)[2]) {
   if constexpr (kByteShuffle) {
     const typename L::V black = L::Splat16(static_cast<int16_t>(8 * kLumaZero));
     eightTimes[0] = L::Sub16(L::MulAddBytes(luma, L::Splat16(8)), black);
     eightTimes[1] = L::Sub16(L::MulAddBytes(luma, L::Splat16(8 << 8)), black);
+  } else if constexpr (kByProducts) {
+    const typename L::V black = L::Splat16(kLumaZero), eight = L::Splat16(8);
+    const typename L::V columns[2] = {L::And(luma, L::Splat16(0x00FF)),
+                                      L::MulHiU16(luma, L::Splat16(256))};
+    for (int e = 0; e < 2; ++e) eightTimes[e] = L::MulLo16(L::Sub16(columns[e], black), eight);
   } else {
     const typename L::V black = L::Splat16(kLumaZero);
     const typename L::V columns[2] = {L::And(luma, L::Splat16(0x00FF)), L::template Shr16<8>(luma)};
@@ -281,6 +295,13 @@ struct NoParities {
   struct Parities {};
 };
 
+// Whether a writer keeps the shuffle pipes busy (kBusyShuffles).
+template <class Writer, class = void>
+struct KeepsShufflesBusy : std::false_type {};
+template <class Writer>
+struct KeepsShufflesBusy<Writer, std::void_t<decltype(Writer::kBusyShuffles)>>
+    : std::bool_constant<Writer::kBusyShuffles> {};
+
 // One step: 16 columns of both rows, 8 U and 8 V samples. The walk gives each row pair a fresh
 // copy, so a writer's carries start at zero on every row.
 template <class Writer>
@@ -291,10 +312,17 @@ struct Yv12ToRgbStep {
   void operator()(L, const Rows& rows, std::ptrdiff_t x) {
     using V = typename L::V;
     constexpr bool kDealt = TakesDealtSteps<Writer>::value && L::kSteps > 1;
-    // The chroma samples as 16-bit lanes, and a row's luma bytes.
+    // The chroma samples as 16-bit lanes, and a row's luma bytes. kOffsetChroma: 256 x (index -
+    // zero) instead, the index with its top bit flipped (a signed byte) in the high byte.
+    constexpr bool kOffsetChroma = KeepsShufflesBusy<Writer>::value && L::kUnsignedHighProduct &&
+                                   L::kRegisters >= 16 && !L::kByteShuffle && !kDealt;
     const auto chromaAt = [x](const uint8_t* plane) {
       if constexpr (kDealt) {
         return L::LoadDealtWords64(plane + x / 2);
+      } else if constexpr (kOffsetChroma) {
+        static_assert(kChromaZero == 128, "the zero as the top bit");
+        const V offsetBytes = L::Xor(L::Load64(plane + x / 2, kChromaSpan), L::Splat16(-0x7F80));
+        return L::UnpackLo8(L::Zero(), offsetBytes);
       } else {
         return L::LoadWords64(plane + x / 2, kChromaSpan);
       }
@@ -313,9 +341,13 @@ struct Yv12ToRgbStep {
     using Parts = LaneParts<L>;
     using P = typename Parts::Part;
     using PV = typename P::V;
-    // 8 x (index - zero) of each sample.
+    // 8 x (index - zero) of each sample (kOffsetChroma: from 256 times it).
     const auto eightTimes = [](PV index, int16_t zeroIndex) {
-      return P::template Shl16<3>(P::Sub16(index, P::Splat16(zeroIndex)));
+      if constexpr (kOffsetChroma) {
+        return P::template Sra16<5>(index);
+      } else {
+        return P::template Shl16<3>(P::Sub16(index, P::Splat16(zeroIndex)));
+      }
     };
     Quotients<L> q[2];  // for a writer of whole registers
     using PackedParities = typename std::conditional_t<Writer::kPacksEachParity, Writer,
@@ -328,10 +360,14 @@ struct Yv12ToRgbStep {
       // the row is reached leaves fewer values live then (4-9% faster in AVX2, the SSE2 form level;
       // the MMX form, in parts, was not measured faster).
       constexpr bool kLumaFirst = Writer::kByParts || Parts::kCount > 1;
+      // Declared in this lambda: declared beside kOffsetChroma, where the closure takes it from
+      // the enclosing function, the same constant changed the code GCC makes for the AVX2 form.
+      constexpr bool kLumaByProducts =
+          KeepsShufflesBusy<Writer>::value && L::kUnsignedHighProduct && L::kRegisters >= 16;
       PV lumaColumns[2][2];
       const auto takeLuma = [&](int r) {
-        EightTimesLuma<P, L::kByteShuffle>(Parts::template Get<kPart>(lumaAt(rows.luma[r])),
-                                           lumaColumns[r]);
+        EightTimesLuma<P, L::kByteShuffle, kLumaByProducts>(
+            Parts::template Get<kPart>(lumaAt(rows.luma[r])), lumaColumns[r]);
       };
       if constexpr (kLumaFirst) {
         for (int r = 0; r < 2; ++r) takeLuma(r);
