@@ -405,17 +405,21 @@ void MakeQuotients(const Rows& rows, std::ptrdiff_t x, Quotients<L> (&q)[2], The
   then(std::integral_constant<int, 2>{});
 }
 
-// The 16-bit outputs' whole registers on a form of several steps to one, software-pipelined: each
-// step's words are written while the next step's quotients are made. A step's writer is one long
-// chain (pair sums, running sum, carries, packing) that the processor's scheduler, filled with its
-// waiting operations, could otherwise not look past to the next step's independent sums (~11%
-// faster in AVX2 than quotients and words step by step).
+// The 16-bit outputs' whole registers, software-pipelined: each register's words are written
+// while the next one's quotients are made. A writer is one long chain (pair sums, running sum,
+// carries, packing) that the processor's scheduler, filled with its waiting operations, could
+// otherwise not look past to the next register's independent sums: ~11% faster in AVX2 and SSE2
+// than quotients and words register by register. For forms of one part with 16 registers; the
+// MMX form, with a register of two parts and eight registers, stays step by step.
+template <class Form>
+inline constexpr bool kPipelined16 = LaneParts<Form>::kCount == 1 && Form::kRegisters >= 16;
+
 template <class Writer>
 struct Yv12ToRgb16Step : Yv12ToRgbStep<Writer> {
   // The whole registers of a row pair from column 0 while `whole` columns remain; returns the
   // column after them.
   template <class L, class Rows>
-  std::ptrdiff_t WideSteps(const Rows& rows, std::ptrdiff_t whole) {
+  std::ptrdiff_t PipelinedSteps(const Rows& rows, std::ptrdiff_t whole) {
     constexpr std::ptrdiff_t kWide = frame::kSimdStep * L::kSteps;
     if (whole < kWide) return 0;
     Quotients<L> buffers[2][2];
@@ -481,18 +485,18 @@ class CarriesAlong {
 };
 
 // The 16-bit outputs, each row pair with fresh carries or with those of `pairs` (CarriesAlong).
-// On a form of several steps to a register, the walk of ForEachEvenWidthStep with the whole
-// registers taken by Yv12ToRgb16Step::WideSteps.
+// Where pipelined, the walk of ForEachEvenWidthStep with the whole registers taken by
+// Yv12ToRgb16Step::PipelinedSteps.
 template <class Form, class Packing, class Pairs = frame::FreshRowPairs>
 void Yv12ToRgb16Walk(const frame::FromYv12Args& a, Pairs pairs = {}) {
-  if constexpr (Form::kSteps > 1) {
+  if constexpr (kPipelined16<Form>) {
     using Half = typename Form::Half;
     const int32_t columns = frame::PlainColumns(a.width);
     const int32_t whole = columns / frame::kSimdStep * frame::kSimdStep;
     frame::ForEachRowPair(a, columns, [&, pass = int64_t{0}](const auto& rows) mutable {
       Yv12ToRgb16Step<Rgb16Writer<Form, Packing>> step{};
       pairs.Begin(step, pass);
-      std::ptrdiff_t x = step.template WideSteps<Form>(rows, whole);
+      std::ptrdiff_t x = step.template PipelinedSteps<Form>(rows, whole);
       for (; whole - x >= frame::kSimdStep; x += frame::kSimdStep) step(Half{}, rows, x);
       if (whole < columns) frame::LastColumnsStep<Half, 2>(rows, whole, columns - whole, step);
       pairs.End(step, pass++);
@@ -506,12 +510,12 @@ template <class Form, class Packing, class... Along>
 PIMCONV_FLATTEN void Yv12ToRgb16Flat(const frame::FromYv12Args& a, const Along&... along) {
   Yv12ToRgb16Walk<Form, Packing>(a, along...);
 }
-// The compiler leaves this step out of line. Where a form's register holds several steps, the
-// walk and step as one function measured 7-10% faster (AVX2); the MMX form measured 20% slower
-// so (its step's values outnumber its registers), the SSE2 form level.
+// The compiler leaves the steps out of line. The pipelined walk and its steps as one function
+// measured faster (the SSE2 form 12% slower apart; before the pipelining, 7-10% faster in AVX2);
+// the MMX form measured 20% slower so (its step's values outnumber its registers).
 template <class Form, class Packing, class... Along>
 void Yv12ToRgb16(const frame::FromYv12Args& a, const Along&... along) {
-  if constexpr (Form::kSteps > 1) {
+  if constexpr (kPipelined16<Form>) {
     Yv12ToRgb16Flat<Form, Packing>(a, along...);
   } else {
     Yv12ToRgb16Walk<Form, Packing>(a, along...);
