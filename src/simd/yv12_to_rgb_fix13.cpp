@@ -107,6 +107,21 @@ class Rgb16Writer {
     const typename L::V pairs = Pairs(q), sums = RunningSums<L>(pairs);
     Finish(p, q, EvenCarry<L>(row, pairs, sums));
   }
+  // A row's carry in its lane form (every lane alike), and back.
+  template <class L>
+  typename L::V CarryOf(int row) const {
+    return L::WidenSteps(Half::Load128(carries_[row]));
+  }
+  template <class L>
+  void Keep(int row, typename L::V carry) {
+    Half::Store128(carries_[row], L::LowStep(carry));
+  }
+  // As Put, with the row's carry kept in `carry`.
+  template <class L>
+  static void PutCarrying(uint8_t* p, const Quotients<L>& q, typename L::V& carry) {
+    const typename L::V pairs = Pairs(q), sums = RunningSums<L>(pairs);
+    Finish(p, q, EvenCarry<L>(carry, pairs, sums));
+  }
 
   // Each column pair's fields (lane i: columns 2i and 2i + 1), from the pair's quotient sums.
   template <class L>
@@ -126,25 +141,38 @@ class Rgb16Writer {
   // Into an even column: the row's carry, the pairs before it in its step (at most 49) and, with
   // several steps to a register, the totals of the steps before it, each field masked (at most
   // 7): at most 63, masked only as each field is taken out. The total joins last, so that only
-  // its shuffles wait on the running sum's last level.
+  // its shuffles wait on the running sum's last level. `carry` moves on past the register.
   template <class L>
-  typename L::V EvenCarry(int row, typename L::V pairs, typename L::V sums) {
+  static typename L::V EvenCarry(typename L::V& carry, typename L::V pairs, typename L::V sums) {
     using V = typename L::V;
     const V mask = L::Splat16(kFieldMask);
-    const V carryIn = L::WidenSteps(Half::Load128(carries_[row]));
+    const V carryIn = carry;
     const V total = L::LastLane16(sums);
     if constexpr (L::kSteps > 1) {
       // Into each step, the row's carry and the totals of the steps before it (at most 14); out
       // of the row's last step, that plus its own total.
       const V stepTotal = L::And(total, mask);
       const V stepCarry = L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal));
-      Half::Store128(carries_[row], L::LastStep(L::And(L::Add16(stepCarry, stepTotal), mask)));
+      carry = L::SpreadLastStep(L::And(L::Add16(stepCarry, stepTotal), mask));
       return L::Add16(stepCarry, L::Sub16(sums, pairs));
     } else {
       // 7 + 56 stays within a field.
-      Half::Store128(carries_[row], L::LowStep(L::And(L::Add16(carryIn, total), mask)));
+      carry = L::And(L::Add16(carryIn, total), mask);
       return L::Add16(carryIn, L::Sub16(sums, pairs));
     }
+  }
+  // The same for a form of one step to a register with the row's carry taken from and kept in
+  // memory, as the step-by-step walk does (written out on its own: built on the form above, the
+  // MMX form's step compiles differently).
+  template <class L>
+  typename L::V EvenCarry(int row, typename L::V pairs, typename L::V sums) {
+    static_assert(L::kSteps == 1, "wider forms are pipelined");
+    using V = typename L::V;
+    const V mask = L::Splat16(kFieldMask);
+    const V carryIn = L::WidenSteps(Half::Load128(carries_[row]));
+    const V total = L::LastLane16(sums);
+    Half::Store128(carries_[row], L::LowStep(L::And(L::Add16(carryIn, total), mask)));
+    return L::Add16(carryIn, L::Sub16(sums, pairs));
   }
   template <class L>
   static void Finish(uint8_t* p, const Quotients<L>& q, typename L::V evenCarry) {
@@ -426,12 +454,15 @@ struct Yv12ToRgb16Step : Yv12ToRgbStep<Writer> {
     Quotients<L>(*made)[2] = &buffers[0], (*prior)[2] = &buffers[1];
     MakeQuotients<L>(rows, 0, *made, [](auto) {});
     std::ptrdiff_t x = kWide;
+    Writer& w = this->writer;
+    typename L::V carry[2] = {w.template CarryOf<L>(0), w.template CarryOf<L>(1)};
     for (; whole - x >= kWide; x += kWide) {
       std::swap(made, prior);
-      StepWriting<L>(rows, x, *made, *prior);
+      StepWriting<L>(rows, x, *made, *prior, carry);
     }
     for (int r = 0; r < 2; ++r) {
-      this->writer.template Put<L>(rows.packed[r] + 2 * (x - kWide), r, (*made)[r]);
+      Writer::PutCarrying(rows.packed[r] + 2 * (x - kWide), (*made)[r], carry[r]);
+      w.template Keep<L>(r, carry[r]);
     }
     return x;
   }
@@ -441,17 +472,18 @@ struct Yv12ToRgb16Step : Yv12ToRgbStep<Writer> {
   // meanwhile: both rows' carries once the chroma terms are made, each row's words after that
   // row's quotients (measured faster than other places).
   template <class L, class Rows>
-  void StepWriting(const Rows& rows, std::ptrdiff_t x, Quotients<L> (&q)[2],
-                   const Quotients<L> (&prior)[2]) {
+  static void StepWriting(const Rows& rows, std::ptrdiff_t x, Quotients<L> (&q)[2],
+                          const Quotients<L> (&prior)[2], typename L::V (&rowCarry)[2]) {
     using V = typename L::V;
     constexpr std::ptrdiff_t kWide = frame::kSimdStep * L::kSteps;
-    Writer& w = this->writer;
     V pairs[2], sums[2], carry[2];
     MakeQuotients<L>(rows, x, q, [&](auto stage) {
       if constexpr (decltype(stage)::value == 0) {
         for (int r = 0; r < 2; ++r) pairs[r] = Writer::Pairs(prior[r]);
         for (int r = 0; r < 2; ++r) sums[r] = Writer::template RunningSums<L>(pairs[r]);
-        for (int r = 0; r < 2; ++r) carry[r] = w.template EvenCarry<L>(r, pairs[r], sums[r]);
+        for (int r = 0; r < 2; ++r) {
+          carry[r] = Writer::template EvenCarry<L>(rowCarry[r], pairs[r], sums[r]);
+        }
       } else {
         constexpr int r = decltype(stage)::value - 1;
         Writer::Finish(rows.packed[r] + 2 * (x - kWide), prior[r], carry[r]);
