@@ -161,18 +161,23 @@ class Rgb16Writer {
       return L::Add16(carryIn, L::Sub16(sums, pairs));
     }
   }
-  // The same for a form of one step to a register with the row's carry taken from and kept in
-  // memory, as the step-by-step walk does (written out on its own: built on the form above, the
-  // MMX form's step compiles differently).
+  // The same with the row's carry taken from and kept in memory, as the step-by-step walk does
+  // (written out on its own: built on the form above, the MMX form's step compiles differently).
   template <class L>
   typename L::V EvenCarry(int row, typename L::V pairs, typename L::V sums) {
-    static_assert(L::kSteps == 1, "wider forms are pipelined");
     using V = typename L::V;
     const V mask = L::Splat16(kFieldMask);
     const V carryIn = L::WidenSteps(Half::Load128(carries_[row]));
     const V total = L::LastLane16(sums);
-    Half::Store128(carries_[row], L::LowStep(L::And(L::Add16(carryIn, total), mask)));
-    return L::Add16(carryIn, L::Sub16(sums, pairs));
+    if constexpr (L::kSteps > 1) {
+      const V stepTotal = L::And(total, mask);
+      const V stepCarry = L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal));
+      Half::Store128(carries_[row], L::LastStep(L::And(L::Add16(stepCarry, stepTotal), mask)));
+      return L::Add16(stepCarry, L::Sub16(sums, pairs));
+    } else {
+      Half::Store128(carries_[row], L::LowStep(L::And(L::Add16(carryIn, total), mask)));
+      return L::Add16(carryIn, L::Sub16(sums, pairs));
+    }
   }
   template <class L>
   static void Finish(uint8_t* p, const Quotients<L>& q, typename L::V evenCarry) {
