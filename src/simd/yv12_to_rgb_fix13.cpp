@@ -548,8 +548,17 @@ void Yv12ToRgb16Walk(const frame::FromYv12Args& a, Pairs pairs = {}) {
   }
   Form::Finish();
 }
+// GCC on x86-64 schedules the pipelined walk for register pressure before allocation, which it
+// leaves off on x86 by default and which src/CMakeLists.txt keeps off for this file's other
+// kernels: 2-5% faster in AVX2 and SSE2 on a Zen 3 host, both 16-bit outputs.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define PIMCONV_PRESSURE_SCHEDULED __attribute__((optimize("schedule-insns", "sched-pressure")))
+#else
+#define PIMCONV_PRESSURE_SCHEDULED
+#endif
 template <class Form, class Packing, class... Along>
-PIMCONV_FLATTEN void Yv12ToRgb16Flat(const frame::FromYv12Args& a, const Along&... along) {
+PIMCONV_FLATTEN PIMCONV_PRESSURE_SCHEDULED void Yv12ToRgb16Flat(const frame::FromYv12Args& a,
+                                                                const Along&... along) {
   Yv12ToRgb16Walk<Form, Packing>(a, along...);
 }
 // The compiler leaves the steps out of line. The pipelined walk and its steps as one function
@@ -563,6 +572,8 @@ void Yv12ToRgb16(const frame::FromYv12Args& a, const Along&... along) {
     Yv12ToRgb16Walk<Form, Packing>(a, along...);
   }
 }
+
+#undef PIMCONV_PRESSURE_SCHEDULED
 
 }  // namespace
 
