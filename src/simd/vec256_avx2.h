@@ -293,6 +293,8 @@ struct Avx2Vec {
   static V WidenSteps(__m128i a) { return _mm256_broadcastsi128_si256(a); }
   static __m128i LowStep(V a) { return Lo(a); }
   static __m128i LastStep(V a) { return Hi(a); }
+  // The high step's value in both.
+  static V SpreadLastStep(V a) { return _mm256_permute2x128_si256(a, a, 0x11); }
 
   // Clears the upper halves of the YMM registers: SSE code after this (the caller's) would
   // otherwise pay a transition on older processors.

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "convert/color_tables.h"
 #include "frame/row_carry.h"
@@ -126,35 +127,85 @@ class Rgb16Writer {
 
   template <class L>
   void Put(uint8_t* p, int row, const Quotients<L>& q) {
-    using V = typename L::V;
-    const V mask = L::Splat16(kFieldMask), seven = L::Splat16(7);
-    // Each column pair's fields (lane i: columns 2i and 2i + 1), from the pair's quotient sums, and
-    // their running sum over the eight pairs: at most 56.
-    const V pairs = L::Or(L::Or(L::And(L::Add16(q.blue[0], q.blue[1]), seven),
-                                L::template Shl16<kGreen>(L::And(L::Add16(q.green[0], q.green[1]), seven))),
-                          L::template Shl16<kRed>(L::Add16(q.red[0], q.red[1])));
-    V sums = L::Add16(pairs, L::template ShlBytes<2>(pairs));
+    const typename L::V pairs = Pairs(q), sums = RunningSums<L>(pairs);
+    Finish(p, q, EvenCarry<L>(row, pairs, sums));
+  }
+  // A row's carry in its lane form (every lane alike), and back.
+  template <class L>
+  typename L::V CarryOf(int row) const {
+    return L::WidenSteps(Half::Load128(carries_[row]));
+  }
+  template <class L>
+  void Keep(int row, typename L::V carry) {
+    Half::Store128(carries_[row], L::LowStep(carry));
+  }
+  // As Put, with the row's carry kept in `carry`.
+  template <class L>
+  static void PutCarrying(uint8_t* p, const Quotients<L>& q, typename L::V& carry) {
+    const typename L::V pairs = Pairs(q), sums = RunningSums<L>(pairs);
+    Finish(p, q, EvenCarry<L>(carry, pairs, sums));
+  }
+
+  // Each column pair's fields (lane i: columns 2i and 2i + 1), from the pair's quotient sums.
+  template <class L>
+  static typename L::V Pairs(const Quotients<L>& q) {
+    const typename L::V seven = L::Splat16(7);
+    return L::Or(L::Or(L::And(L::Add16(q.blue[0], q.blue[1]), seven),
+                       L::template Shl16<kGreen>(L::And(L::Add16(q.green[0], q.green[1]), seven))),
+                 L::template Shl16<kRed>(L::Add16(q.red[0], q.red[1])));
+  }
+  // Their running sum over the eight pairs: at most 56.
+  template <class L>
+  static typename L::V RunningSums(typename L::V pairs) {
+    typename L::V sums = L::Add16(pairs, L::template ShlBytes<2>(pairs));
     sums = L::Add16(sums, L::template ShlBytes<4>(sums));
-    sums = L::Add16(sums, L::template ShlBytes<8>(sums));
-    // Into an even column: the row's carry, the pairs before it in its step (at most 49) and, with
-    // several steps to a register, the totals of the steps before it, each field masked (at most
-    // 7): at most 63, masked only as each field is taken out. The total joins last, so that only
-    // its shuffles wait on the running sum's last level.
-    const V carryIn = L::WidenSteps(Half::Load128(carries_[row]));
+    return L::Add16(sums, L::template ShlBytes<8>(sums));
+  }
+  // Into an even column: the row's carry, the pairs before it in its step (at most 49) and, with
+  // several steps to a register, the totals of the steps before it, each field masked (at most
+  // 7): at most 63, masked only as each field is taken out. The total joins last, so that only
+  // its shuffles wait on the running sum's last level. `carry` moves on past the register.
+  template <class L>
+  static typename L::V EvenCarry(typename L::V& carry, typename L::V pairs, typename L::V sums) {
+    using V = typename L::V;
+    const V mask = L::Splat16(kFieldMask);
+    const V carryIn = carry;
     const V total = L::LastLane16(sums);
-    V evenCarry;
     if constexpr (L::kSteps > 1) {
       // Into each step, the row's carry and the totals of the steps before it (at most 14); out
       // of the row's last step, that plus its own total.
       const V stepTotal = L::And(total, mask);
       const V stepCarry = L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal));
-      evenCarry = L::Add16(stepCarry, L::Sub16(sums, pairs));
-      Half::Store128(carries_[row], L::LastStep(L::And(L::Add16(stepCarry, stepTotal), mask)));
+      carry = L::SpreadLastStep(L::And(L::Add16(stepCarry, stepTotal), mask));
+      return L::Add16(stepCarry, L::Sub16(sums, pairs));
     } else {
       // 7 + 56 stays within a field.
-      Half::Store128(carries_[row], L::LowStep(L::And(L::Add16(carryIn, total), mask)));
-      evenCarry = L::Add16(carryIn, L::Sub16(sums, pairs));
+      carry = L::And(L::Add16(carryIn, total), mask);
+      return L::Add16(carryIn, L::Sub16(sums, pairs));
     }
+  }
+  // The same with the row's carry taken from and kept in memory, as the step-by-step walk does
+  // (written out on its own: built on the form above, the MMX form's step compiles differently).
+  template <class L>
+  typename L::V EvenCarry(int row, typename L::V pairs, typename L::V sums) {
+    using V = typename L::V;
+    const V mask = L::Splat16(kFieldMask);
+    const V carryIn = L::WidenSteps(Half::Load128(carries_[row]));
+    const V total = L::LastLane16(sums);
+    if constexpr (L::kSteps > 1) {
+      const V stepTotal = L::And(total, mask);
+      const V stepCarry = L::Add16(carryIn, L::SumOfPriorSteps16(stepTotal));
+      Half::Store128(carries_[row], L::LastStep(L::And(L::Add16(stepCarry, stepTotal), mask)));
+      return L::Add16(stepCarry, L::Sub16(sums, pairs));
+    } else {
+      Half::Store128(carries_[row], L::LowStep(L::And(L::Add16(carryIn, total), mask)));
+      return L::Add16(carryIn, L::Sub16(sums, pairs));
+    }
+  }
+  template <class L>
+  static void Finish(uint8_t* p, const Quotients<L>& q, typename L::V evenCarry) {
+    using V = typename L::V;
+    const V seven = L::Splat16(7);
     V red[2], green[2], blue[2];
     red[0] = L::Add16(q.red[0], L::template Shr16<kRed>(evenCarry));
     green[0] = L::Add16(q.green[0], L::And(L::template Shr16<kGreen>(evenCarry), seven));
@@ -419,6 +470,105 @@ struct Yv12ToRgbStep {
   }
 };
 
+// Both rows' quotients of the step at x on a form of one part, from the same terms as the step
+// above, with then(k) called after the chroma terms (k = 0) and after each row (k = 1, 2): where
+// a caller puts other work between them.
+template <class L, class Rows, class Then>
+void MakeQuotients(const Rows& rows, std::ptrdiff_t x, Quotients<L> (&q)[2], Then&& then) {
+  using V = typename L::V;
+  // Both rows' 8 x (Y - 16) first, their loads and multiplies then under way with the chroma
+  // terms' (pipelined, 2-4% faster in AVX2 and SSE2 than each row's as the row is reached).
+  V lumaColumns[2][2];
+  for (int r = 0; r < 2; ++r) {
+    EightTimesLuma<L, L::kByteShuffle, false>(L::Load128(rows.luma[r] + x, kLumaSpan),
+                                              lumaColumns[r]);
+  }
+  const V u = L::LoadWords64(rows.u + x / 2, kChromaSpan);
+  const V v = L::LoadWords64(rows.v + x / 2, kChromaSpan);
+  const auto eightTimes = [](V index, int16_t zeroIndex) {
+    return L::template Shl16<3>(L::Sub16(index, L::Splat16(zeroIndex)));
+  };
+  const V u8 = eightTimes(u, kChromaZero), v8 = eightTimes(v, kChromaZero);
+  const ChromaTerm<L> chroma[3] = {
+      ChromaTerm<L>::Of(Split<L>::Of(v8, kVrFactor)),
+      ChromaTerm<L>::Sum(Split<L>::Of(v8, -kVgFactor), Split<L>::Of(u8, -kUgFactor)),
+      ChromaTerm<L>::Of(Split<L>::Of(u8, kUbFactor))};
+  then(std::integral_constant<int, 0>{});
+  const auto row = [&](int r) {
+    const V(&columns)[2] = lumaColumns[r];
+    for (int e = 0; e < 2; ++e) {
+      const Split<L> product = Split<L>::Of(columns[e], kYFactor);
+      const LumaTerm<L> luma{product.high, L::Xor(product.low, L::Splat16(32767))};
+      q[r].red[e] = HighWithLuma(luma, chroma[0]);
+      q[r].green[e] = HighWithLuma(luma, chroma[1]);
+      q[r].blue[e] = HighWithLuma(luma, chroma[2]);
+    }
+  };
+  row(0);
+  then(std::integral_constant<int, 1>{});
+  row(1);
+  then(std::integral_constant<int, 2>{});
+}
+
+// The 16-bit outputs' whole registers, software-pipelined: each register's words are written
+// while the next one's quotients are made. A writer is one long chain (pair sums, running sum,
+// carries, packing) that the processor's scheduler, filled with its waiting operations, could
+// otherwise not look past to the next register's independent sums: ~11% faster in AVX2 and SSE2
+// than quotients and words register by register. For forms of one part with 16 registers; the
+// MMX form, with a register of two parts and eight registers, stays step by step.
+template <class Form>
+inline constexpr bool kPipelined16 = LaneParts<Form>::kCount == 1 && Form::kRegisters >= 16;
+
+template <class Writer>
+struct Yv12ToRgb16Step : Yv12ToRgbStep<Writer> {
+  // The whole registers of a row pair from column 0 while `whole` columns remain; returns the
+  // column after them.
+  template <class L, class Rows>
+  std::ptrdiff_t PipelinedSteps(const Rows& rows, std::ptrdiff_t whole) {
+    constexpr std::ptrdiff_t kWide = frame::kSimdStep * L::kSteps;
+    if (whole < kWide) return 0;
+    Quotients<L> buffers[2][2];
+    Quotients<L>(*made)[2] = &buffers[0], (*prior)[2] = &buffers[1];
+    MakeQuotients<L>(rows, 0, *made, [](auto) {});
+    std::ptrdiff_t x = kWide;
+    Writer& w = this->writer;
+    typename L::V carry[2] = {w.template CarryOf<L>(0), w.template CarryOf<L>(1)};
+    for (; whole - x >= kWide; x += kWide) {
+      std::swap(made, prior);
+      StepWriting<L>(rows, x, *made, *prior, carry);
+    }
+    for (int r = 0; r < 2; ++r) {
+      Writer::PutCarrying(rows.packed[r] + 2 * (x - kWide), (*made)[r], carry[r]);
+      w.template Keep<L>(r, carry[r]);
+    }
+    return x;
+  }
+
+ private:
+  // The quotients of the step at x into q, and the words of the step before it from `prior`
+  // meanwhile: both rows' carries once the chroma terms are made, each row's words after that
+  // row's quotients (measured faster than other places).
+  template <class L, class Rows>
+  static void StepWriting(const Rows& rows, std::ptrdiff_t x, Quotients<L> (&q)[2],
+                          const Quotients<L> (&prior)[2], typename L::V (&rowCarry)[2]) {
+    using V = typename L::V;
+    constexpr std::ptrdiff_t kWide = frame::kSimdStep * L::kSteps;
+    V pairs[2], sums[2], carry[2];
+    MakeQuotients<L>(rows, x, q, [&](auto stage) {
+      if constexpr (decltype(stage)::value == 0) {
+        for (int r = 0; r < 2; ++r) pairs[r] = Writer::Pairs(prior[r]);
+        for (int r = 0; r < 2; ++r) sums[r] = Writer::template RunningSums<L>(pairs[r]);
+        for (int r = 0; r < 2; ++r) {
+          carry[r] = Writer::template EvenCarry<L>(rowCarry[r], pairs[r], sums[r]);
+        }
+      } else {
+        constexpr int r = decltype(stage)::value - 1;
+        Writer::Finish(rows.packed[r] + 2 * (x - kWide), prior[r], carry[r]);
+      }
+    });
+  }
+};
+
 template <class Form, class Writer>
 void Yv12ToRgbFix13(const frame::FromYv12Args& a) {
   frame::ForEachEvenWidthStep<Form, Writer::kBytes>(a, Yv12ToRgbStep<Writer>{});
@@ -443,27 +593,54 @@ class CarriesAlong {
   frame::Rgb16Carry* rows_;
 };
 
-// The 16-bit outputs, each row pair with fresh carries or with those of `along` (CarriesAlong).
-template <class Form, class Packing, class... Along>
-void Yv12ToRgb16Walk(const frame::FromYv12Args& a, const Along&... along) {
-  frame::ForEachEvenWidthStep<Form, 2>(a, Yv12ToRgbStep<Rgb16Writer<Form, Packing>>{}, along...);
+// The 16-bit outputs, each row pair with fresh carries or with those of `pairs` (CarriesAlong).
+// Where pipelined, the walk of ForEachEvenWidthStep with the whole registers taken by
+// Yv12ToRgb16Step::PipelinedSteps.
+template <class Form, class Packing, class Pairs = frame::FreshRowPairs>
+void Yv12ToRgb16Walk(const frame::FromYv12Args& a, Pairs pairs = {}) {
+  if constexpr (kPipelined16<Form>) {
+    using Half = typename Form::Half;
+    const int32_t columns = frame::PlainColumns(a.width);
+    const int32_t whole = columns / frame::kSimdStep * frame::kSimdStep;
+    frame::ForEachRowPair(a, columns, [&, pass = int64_t{0}](const auto& rows) mutable {
+      Yv12ToRgb16Step<Rgb16Writer<Form, Packing>> step{};
+      pairs.Begin(step, pass);
+      std::ptrdiff_t x = step.template PipelinedSteps<Form>(rows, whole);
+      for (; whole - x >= frame::kSimdStep; x += frame::kSimdStep) step(Half{}, rows, x);
+      if (whole < columns) frame::LastColumnsStep<Half, 2>(rows, whole, columns - whole, step);
+      pairs.End(step, pass++);
+    });
+  } else {
+    frame::ForEachEvenWidthStep<Form, 2>(a, Yv12ToRgbStep<Rgb16Writer<Form, Packing>>{}, pairs);
+  }
   Form::Finish();
 }
+// GCC on x86-64 schedules the pipelined walk for register pressure before allocation, which it
+// leaves off on x86 by default and which src/CMakeLists.txt keeps off for this file's other
+// kernels: 2-5% faster in AVX2 and SSE2 on a Zen 3 host, both 16-bit outputs.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define PIMCONV_PRESSURE_SCHEDULED __attribute__((optimize("schedule-insns", "sched-pressure")))
+#else
+#define PIMCONV_PRESSURE_SCHEDULED
+#endif
 template <class Form, class Packing, class... Along>
-PIMCONV_FLATTEN void Yv12ToRgb16Flat(const frame::FromYv12Args& a, const Along&... along) {
+PIMCONV_FLATTEN PIMCONV_PRESSURE_SCHEDULED void Yv12ToRgb16Flat(const frame::FromYv12Args& a,
+                                                                const Along&... along) {
   Yv12ToRgb16Walk<Form, Packing>(a, along...);
 }
-// The compiler leaves this step out of line. Where a form's register holds several steps, the
-// walk and step as one function measured 7-10% faster (AVX2); the MMX form measured 20% slower
-// so (its step's values outnumber its registers), the SSE2 form level.
+// The compiler leaves the steps out of line. The pipelined walk and its steps as one function
+// measured faster (the SSE2 form 12% slower apart; before the pipelining, 7-10% faster in AVX2);
+// the MMX form measured 20% slower so (its step's values outnumber its registers).
 template <class Form, class Packing, class... Along>
 void Yv12ToRgb16(const frame::FromYv12Args& a, const Along&... along) {
-  if constexpr (Form::kSteps > 1) {
+  if constexpr (kPipelined16<Form>) {
     Yv12ToRgb16Flat<Form, Packing>(a, along...);
   } else {
     Yv12ToRgb16Walk<Form, Packing>(a, along...);
   }
 }
+
+#undef PIMCONV_PRESSURE_SCHEDULED
 
 }  // namespace
 
