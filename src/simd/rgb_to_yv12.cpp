@@ -60,6 +60,7 @@ struct Rgb32Pixels {
   static constexpr int kBytes = 4;
   static constexpr bool kRedFirst = R < B;
   static constexpr bool kGreenByShifts = G == 2;
+  static constexpr bool kOverlapSteps = G == 1;
   // Shuffle indices for forms with the byte shuffle: the bytes of pixels 2k and 2k + 1 as B, G,
   // R, G, the order in which ByteWeightSamples' multiply-adds take them.
   static constexpr uint64_t ToBgrg(int k) { return Bgrg(2 * k) | Bgrg(2 * k + 1) << 32; }
@@ -125,6 +126,7 @@ struct Rgb24Pixels {
   static constexpr int kBytes = 3;
   static constexpr bool kRedFirst = false;
   static constexpr bool kGreenByShifts = false;
+  static constexpr bool kOverlapSteps = true;
   template <class L, int kReadable = 8 * kBytes>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
@@ -166,6 +168,7 @@ struct Rgb16Pixels {
   static constexpr int kBytes = 2;
   static constexpr bool kRedFirst = false;
   static constexpr bool kGreenByShifts = false;
+  static constexpr bool kOverlapSteps = false;
   template <class L, int kReadable = 8 * kBytes>
   static void Load8(const uint8_t* p, std::ptrdiff_t span, typename L::V (&blueRed)[2],
                     typename L::V& green) {
@@ -198,18 +201,20 @@ struct LaneSamples {
   static constexpr bool kWholeLoads = Pixels::kWholeLoads;
   template <class L>
   static constexpr bool kPrefetchNextPair = kReadOn<L> && !L::kByteShuffle && Pixels::kBytes >= 3;
-  template <class L, class Rows, class V = typename L::V>
+  // kFirstHalf, kHalves: the halves computed (an overlapping walk takes them one at a time); the
+  // prefetch goes with the first.
+  template <class L, int kFirstHalf = 0, int kHalves = 2, class Rows, class V = typename L::V>
   static void Compute(const Rows& rows, std::ptrdiff_t x, V (&luma)[2][2], V (&u)[2], V (&v)[2]) {
     constexpr std::ptrdiff_t kPackedSpan = Pixels::kBytes * frame::kSimdStep;
     constexpr uint64_t kLumaBR = BlueRed<Pixels::kRedFirst>(25, 66);
     constexpr uint64_t kU = BlueRed<Pixels::kRedFirst>(112, -38), kV = BlueRed<Pixels::kRedFirst>(-18, 112);
-    if constexpr (kPrefetchNextPair<L>) {
+    if constexpr (kPrefetchNextPair<L> && kFirstHalf == 0) {
       const auto bottom = reinterpret_cast<std::uintptr_t>(rows.packed[1]);
       const std::uintptr_t stride = bottom - reinterpret_cast<std::uintptr_t>(rows.packed[0]);
       const std::uintptr_t column = Pixels::kBytes * static_cast<std::uintptr_t>(x);
       for (std::uintptr_t r = 1; r <= 2; ++r) L::PrefetchLine(bottom + r * stride + column);
     }
-    for (int h = 0; h < 2; ++h) {
+    for (int h = kFirstHalf; h < kFirstHalf + kHalves; ++h) {
       V brSum[2], greenSum;  // per column, both rows added: (B, R) lanes and green in 16 bits
       for (int r = 0; r < 2; ++r) {
         V br[2], green;
@@ -340,15 +345,89 @@ struct RgbToYv12Step {
   }
 };
 
+// Where a form computes its steps in lanes with the readers' wide loads (SSE2 on x86-64), a row
+// pair's steps may overlap: each step makes its second half, then the next step's first half,
+// then its stores, so that the chains of one step's chroma run beside the next step's
+// independent loads and products. Every step but the last reads on into the next one's pixels.
+// Pixels::kOverlapSteps: the layouts for which it measured faster (24-bit and green in byte 1,
+// 2-5%); with green in byte 2 and for 16-bit words it measured 3-5% slower.
+template <class L, class Pixels>
+inline constexpr bool kOverlapsSteps = kReadOn<L> && !L::kByteShuffle && L::kSteps == 1 &&
+                                       Pixels::kOverlapSteps;
+
+// The first half of a step (its 8 left columns), made by the step before it.
+template <class V>
+struct FirstHalf {
+  V luma[2], u, v;
+};
+template <class V>
+struct OverlappedRows : frame::RowPair<const uint8_t, uint8_t> {
+  FirstHalf<V>* firstHalf;
+};
+template <class L, class Pixels, class Rows, class V>
+void MakeFirstHalf(const Rows& rows, std::ptrdiff_t x, FirstHalf<V>& half) {
+  V luma[2][2], u[2], v[2];
+  LaneSamples<Pixels>::template Compute<L, 0, 1>(rows, x, luma, u, v);
+  half = {{luma[0][0], luma[1][0]}, u[0], v[0]};
+}
+// The samples of a step whose first half the rows hand over; kNextStep: another step follows,
+// whose first half this one makes.
+template <class Pixels, bool kNextStep>
+struct OverlappedSamples {
+  static constexpr bool kWholeLoads = Pixels::kWholeLoads;
+  template <class L, class V = typename L::V>
+  static void Compute(const OverlappedRows<V>& rows, std::ptrdiff_t x, V (&luma)[2][2], V (&u)[2],
+                      V (&v)[2]) {
+    FirstHalf<V>& half = *rows.firstHalf;
+    for (int r = 0; r < 2; ++r) luma[r][0] = half.luma[r];
+    u[0] = half.u;
+    v[0] = half.v;
+    LaneSamples<Pixels, kNextStep>::template Compute<L, 1, 1>(rows, x, luma, u, v);
+    if constexpr (kNextStep) MakeFirstHalf<L, Pixels>(rows, x + frame::kSimdStep, half);
+  }
+};
+// `columns`: a whole number of steps, at least one.
+template <class L, class Pixels>
+void OverlappedSteps(const frame::RowPair<const uint8_t, uint8_t>& pair, std::ptrdiff_t columns) {
+  FirstHalf<typename L::V> half;
+  const OverlappedRows<typename L::V> rows{pair, &half};
+  MakeFirstHalf<L, Pixels>(rows, 0, half);
+  std::ptrdiff_t x = 0;
+  for (; columns - x > frame::kSimdStep; x += frame::kSimdStep) {
+    RgbToYv12Step<OverlappedSamples<Pixels, true>>{}(L{}, rows, x);
+  }
+  RgbToYv12Step<OverlappedSamples<Pixels, false>>{}(L{}, rows, x);
+}
+
 // Over the width rounded up to 16 (the SIMD converters) or the even width (the others).
 template <class Form, class Pixels, class Samples = LaneSamples<Pixels>>
 void PaddedRgbToYv12(const frame::ToYv12Args& a) {
-  frame::ForEachSimdStep<Form>(a, RgbToYv12Step<Samples>{});
+  if constexpr (kOverlapsSteps<Form, Pixels>) {
+    const int32_t columns = frame::SimdColumns(a.width);
+    frame::ForEachRowPair(a, columns, [columns](const frame::RowPair<const uint8_t, uint8_t>& rows) {
+      OverlappedSteps<Form, Pixels>(rows, columns);
+    });
+  } else {
+    frame::ForEachSimdStep<Form>(a, RgbToYv12Step<Samples>{});
+  }
   Form::Finish();
 }
 template <class Form, class Pixels, class Samples = LaneSamples<Pixels>>
 void EvenRgbToYv12(const frame::ToYv12Args& a) {
-  frame::ForEachEvenWidthStep<Form, Pixels::kBytes>(a, RgbToYv12Step<Samples>{});
+  if constexpr (kOverlapsSteps<Form, Pixels>) {
+    // The whole steps overlapped, the last 2..14 columns as ForEachEvenWidthStep takes them.
+    const int32_t columns = frame::PlainColumns(a.width);
+    const int32_t whole = columns / frame::kSimdStep * frame::kSimdStep;
+    frame::ForEachRowPair(a, columns, [columns, whole](const frame::RowPair<const uint8_t, uint8_t>& rows) {
+      if (whole > 0) OverlappedSteps<Form, Pixels>(rows, whole);
+      if (whole < columns) {
+        RgbToYv12Step<Samples> step;
+        frame::LastColumnsStep<typename Form::Half, Pixels::kBytes>(rows, whole, columns - whole, step);
+      }
+    });
+  } else {
+    frame::ForEachEvenWidthStep<Form, Pixels::kBytes>(a, RgbToYv12Step<Samples>{});
+  }
   Form::Finish();
 }
 template <class Form, int B, int G, int R>
@@ -366,8 +445,9 @@ void Rgb32ToYv12(const frame::ToYv12Args& a) {
 }
 template <class L>
 void Rgb24ToYv12(const frame::ToYv12Args& a) {
-  if constexpr (kReadOn<L>) {
-    // Each row's steps but the last read on into the next one's pixels.
+  // Each row's steps but the last read on into the next one's pixels (overlapped where the form
+  // overlaps them: PaddedRgbToYv12).
+  if constexpr (kReadOn<L> && !kOverlapsSteps<L, Rgb24Pixels>) {
     constexpr int32_t kStep = frame::kSimdStep;
     const int32_t columns = frame::SimdColumns(a.width);
     using Rows = frame::RowPair<const uint8_t, uint8_t>;
