@@ -356,17 +356,18 @@ inline constexpr bool kOverlapsSteps = kReadOn<L> && !L::kByteShuffle && L::kSte
                                        Pixels::kOverlapSteps;
 
 // The first half of a step (its 8 left columns), made by the step before it.
-template <class V>
+// (Over the form, not its register type, whose attributes a template argument would drop.)
+template <class L>
 struct FirstHalf {
-  V luma[2], u, v;
+  typename L::V luma[2], u, v;
 };
-template <class V>
+template <class L>
 struct OverlappedRows : frame::RowPair<const uint8_t, uint8_t> {
-  FirstHalf<V>* firstHalf;
+  FirstHalf<L>* firstHalf;
 };
-template <class L, class Pixels, class Rows, class V>
-void MakeFirstHalf(const Rows& rows, std::ptrdiff_t x, FirstHalf<V>& half) {
-  V luma[2][2], u[2], v[2];
+template <class L, class Pixels, class Rows>
+void MakeFirstHalf(const Rows& rows, std::ptrdiff_t x, FirstHalf<L>& half) {
+  typename L::V luma[2][2], u[2], v[2];
   LaneSamples<Pixels>::template Compute<L, 0, 1>(rows, x, luma, u, v);
   half = {{luma[0][0], luma[1][0]}, u[0], v[0]};
 }
@@ -376,9 +377,9 @@ template <class Pixels, bool kNextStep>
 struct OverlappedSamples {
   static constexpr bool kWholeLoads = Pixels::kWholeLoads;
   template <class L, class V = typename L::V>
-  static void Compute(const OverlappedRows<V>& rows, std::ptrdiff_t x, V (&luma)[2][2], V (&u)[2],
+  static void Compute(const OverlappedRows<L>& rows, std::ptrdiff_t x, V (&luma)[2][2], V (&u)[2],
                       V (&v)[2]) {
-    FirstHalf<V>& half = *rows.firstHalf;
+    FirstHalf<L>& half = *rows.firstHalf;
     for (int r = 0; r < 2; ++r) luma[r][0] = half.luma[r];
     u[0] = half.u;
     v[0] = half.v;
@@ -389,8 +390,8 @@ struct OverlappedSamples {
 // `columns`: a whole number of steps, at least one.
 template <class L, class Pixels>
 void OverlappedSteps(const frame::RowPair<const uint8_t, uint8_t>& pair, std::ptrdiff_t columns) {
-  FirstHalf<typename L::V> half;
-  const OverlappedRows<typename L::V> rows{pair, &half};
+  FirstHalf<L> half;
+  const OverlappedRows<L> rows{pair, &half};
   MakeFirstHalf<L, Pixels>(rows, 0, half);
   std::ptrdiff_t x = 0;
   for (; columns - x > frame::kSimdStep; x += frame::kSimdStep) {
