@@ -92,6 +92,13 @@ struct Rgb32Writer {
   }
 };
 
+// Whether form L has its own running sum over the 16-bit lanes of a register (RunningSum16).
+template <class L, class = void>
+struct HasRunningSum16 : std::false_type {};
+template <class L>
+struct HasRunningSum16<L, std::void_t<decltype(L::RunningSum16(std::declval<typename L::V>()))>>
+    : std::true_type {};
+
 // 16-bit words. What one pixel drops from a channel (the low three bits of its value before
 // clamping, negative values included) is added to the same channel of the next pixel, and every
 // row starts with zero carries: the carry into a pixel is the sum of the quotients to its left,
@@ -157,6 +164,7 @@ class Rgb16Writer {
   // Their running sum over the eight pairs: at most 56.
   template <class L>
   static typename L::V RunningSums(typename L::V pairs) {
+    if constexpr (HasRunningSum16<L>::value) return L::RunningSum16(pairs);
     typename L::V sums = L::Add16(pairs, L::template ShlBytes<2>(pairs));
     sums = L::Add16(sums, L::template ShlBytes<4>(sums));
     return L::Add16(sums, L::template ShlBytes<8>(sums));
