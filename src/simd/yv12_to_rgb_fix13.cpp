@@ -96,7 +96,8 @@ struct Rgb32Writer {
 template <class L, class = void>
 struct HasRunningSum16 : std::false_type {};
 template <class L>
-struct HasRunningSum16<L, std::void_t<decltype(L::RunningSum16(std::declval<typename L::V>()))>>
+struct HasRunningSum16<L, std::void_t<decltype(L::RunningSum16(std::declval<typename L::V>(),
+                                                               std::declval<typename L::V>()))>>
     : std::true_type {};
 
 // 16-bit words. What one pixel drops from a channel (the low three bits of its value before
@@ -134,8 +135,18 @@ class Rgb16Writer {
 
   template <class L>
   void Put(uint8_t* p, int row, const Quotients<L>& q) {
-    const typename L::V pairs = Pairs(q), sums = RunningSums<L>(pairs);
-    Finish(p, q, EvenCarry<L>(row, pairs, sums));
+    const typename L::V pairs = Pairs(q);
+    if constexpr (HasRunningSum16<L>::value) {
+      // The row's carry (its lanes alike) starts the running sum, which then holds the carry
+      // into each column pair's odd column; its last lane, masked, goes on to the next step.
+      using V = typename L::V;
+      const V sums = L::RunningSum16(pairs, L::Load64(carries_[row]));
+      L::Store64(carries_[row], L::And(L::LastLane16(sums), L::Splat16(kFieldMask)));
+      Finish(p, q, L::Sub16(sums, pairs));
+    } else {
+      const typename L::V sums = RunningSums<L>(pairs);
+      Finish(p, q, EvenCarry<L>(row, pairs, sums));
+    }
   }
   // A row's carry in its lane form (every lane alike), and back.
   template <class L>
@@ -164,7 +175,6 @@ class Rgb16Writer {
   // Their running sum over the eight pairs: at most 56.
   template <class L>
   static typename L::V RunningSums(typename L::V pairs) {
-    if constexpr (HasRunningSum16<L>::value) return L::RunningSum16(pairs);
     typename L::V sums = L::Add16(pairs, L::template ShlBytes<2>(pairs));
     sums = L::Add16(sums, L::template ShlBytes<4>(sums));
     return L::Add16(sums, L::template ShlBytes<8>(sums));
