@@ -224,22 +224,40 @@ class Rgb16Writer {
   static void Finish(uint8_t* p, const Quotients<L>& q, typename L::V evenCarry) {
     using V = typename L::V;
     const V seven = L::Splat16(7);
-    V red[2], green[2], blue[2];
-    red[0] = L::Add16(q.red[0], L::template Shr16<kRed>(evenCarry));
-    green[0] = L::Add16(q.green[0], L::And(L::template Shr16<kGreen>(evenCarry), seven));
-    blue[0] = L::Add16(q.blue[0], L::And(evenCarry, seven));
-    // Into an odd column, what its even neighbour's sum leaves modulo 8.
-    red[1] = L::Add16(q.red[1], L::And(red[0], seven));
-    green[1] = L::Add16(q.green[1], L::And(green[0], seven));
-    blue[1] = L::Add16(q.blue[1], L::And(blue[0], seven));
-    // Clamped to bytes; each word's two bytes made from those, then interleaved.
-    const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
-            b = L::PackUSat16(blue[0], blue[1]);
-    const V low = Packing::template Low<L>(g, b), high = Packing::template High<L>(r, g);
-    // The even columns' words from the low 8 bytes, the odd ones' from the high 8, interleaved.
-    const V even = L::UnpackLo8(low, high), odd = L::UnpackHi8(low, high);
-    const V run[2] = {L::UnpackLo16(even, odd), L::UnpackHi16(even, odd)};
-    L::StoreRun(p, run, 2 * frame::kSimdStep);
+    if constexpr (Form::kRegisters <= 4) {
+      // With few registers, channel by channel, each packed as soon as it is made and each byte
+      // of the words built as soon as its channels are packed: fewer values live at once than
+      // below, where the compiler takes the operations in the order written.
+      const auto packed = [&](V even, V odd, V carry) {
+        const V evenSum = L::Add16(even, carry);
+        return L::PackUSat16(evenSum, L::Add16(odd, L::And(evenSum, seven)));
+      };
+      const V b = packed(q.blue[0], q.blue[1], L::And(evenCarry, seven));
+      const V g = packed(q.green[0], q.green[1], L::And(L::template Shr16<kGreen>(evenCarry), seven));
+      const V low = Packing::template Low<L>(g, b);
+      const V r = packed(q.red[0], q.red[1], L::template Shr16<kRed>(evenCarry));
+      const V high = Packing::template High<L>(r, g);
+      const V even = L::UnpackLo8(low, high), odd = L::UnpackHi8(low, high);
+      const V run[2] = {L::UnpackLo16(even, odd), L::UnpackHi16(even, odd)};
+      L::StoreRun(p, run, 2 * frame::kSimdStep);
+    } else {
+      V red[2], green[2], blue[2];
+      red[0] = L::Add16(q.red[0], L::template Shr16<kRed>(evenCarry));
+      green[0] = L::Add16(q.green[0], L::And(L::template Shr16<kGreen>(evenCarry), seven));
+      blue[0] = L::Add16(q.blue[0], L::And(evenCarry, seven));
+      // Into an odd column, what its even neighbour's sum leaves modulo 8.
+      red[1] = L::Add16(q.red[1], L::And(red[0], seven));
+      green[1] = L::Add16(q.green[1], L::And(green[0], seven));
+      blue[1] = L::Add16(q.blue[1], L::And(blue[0], seven));
+      // Clamped to bytes; each word's two bytes made from those, then interleaved.
+      const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
+              b = L::PackUSat16(blue[0], blue[1]);
+      const V low = Packing::template Low<L>(g, b), high = Packing::template High<L>(r, g);
+      // The even columns' words from the low 8 bytes, the odd ones' from the high 8, interleaved.
+      const V even = L::UnpackLo8(low, high), odd = L::UnpackHi8(low, high);
+      const V run[2] = {L::UnpackLo16(even, odd), L::UnpackHi16(even, odd)};
+      L::StoreRun(p, run, 2 * frame::kSimdStep);
+    }
   }
 
  private:
