@@ -196,6 +196,19 @@ struct MmxVec : OneStepPairs<MmxVec> {
     const __m64 last = _mm_unpackhi_pi32(w, w);
     return {last, last};
   }
+  // The running sum over the eight 16-bit lanes, each lane raised by the low half of `start`
+  // (its lanes alike): each half's own, the high half's then raised by the low half's last lane.
+  // Fewer operations than the whole register's byte shifts, which cross the halves, and one
+  // register for `start`.
+  static __m64 RunningSum4x16(__m64 a) {
+    const __m64 pairs = _mm_add_pi16(a, _mm_slli_si64(a, 16));
+    return _mm_add_pi16(pairs, _mm_slli_si64(pairs, 32));
+  }
+  static V RunningSum16(V a, V start) {
+    const __m64 lo = _mm_add_pi16(RunningSum4x16(a.lo), start.lo);
+    const __m64 last = _mm_unpackhi_pi16(lo, lo);
+    return {lo, _mm_add_pi16(RunningSum4x16(a.hi), _mm_unpackhi_pi32(last, last))};
+  }
   static V SumOfPriorSteps16(V) { return Zero(); }
   static V WidenSteps(V a) { return a; }
   static V LowStep(V a) { return a; }

@@ -92,6 +92,14 @@ struct Rgb32Writer {
   }
 };
 
+// Whether form L has its own running sum over the 16-bit lanes of a register (RunningSum16).
+template <class L, class = void>
+struct HasRunningSum16 : std::false_type {};
+template <class L>
+struct HasRunningSum16<L, std::void_t<decltype(L::RunningSum16(std::declval<typename L::V>(),
+                                                               std::declval<typename L::V>()))>>
+    : std::true_type {};
+
 // 16-bit words. What one pixel drops from a channel (the low three bits of its value before
 // clamping, negative values included) is added to the same channel of the next pixel, and every
 // row starts with zero carries: the carry into a pixel is the sum of the quotients to its left,
@@ -127,8 +135,18 @@ class Rgb16Writer {
 
   template <class L>
   void Put(uint8_t* p, int row, const Quotients<L>& q) {
-    const typename L::V pairs = Pairs(q), sums = RunningSums<L>(pairs);
-    Finish(p, q, EvenCarry<L>(row, pairs, sums));
+    const typename L::V pairs = Pairs(q);
+    if constexpr (HasRunningSum16<L>::value) {
+      // The row's carry (its lanes alike) starts the running sum, which then holds the carry
+      // into each column pair's odd column; its last lane, masked, goes on to the next step.
+      using V = typename L::V;
+      const V sums = L::RunningSum16(pairs, L::Load64(carries_[row]));
+      L::Store64(carries_[row], L::And(L::LastLane16(sums), L::Splat16(kFieldMask)));
+      Finish(p, q, L::Sub16(sums, pairs));
+    } else {
+      const typename L::V sums = RunningSums<L>(pairs);
+      Finish(p, q, EvenCarry<L>(row, pairs, sums));
+    }
   }
   // A row's carry in its lane form (every lane alike), and back.
   template <class L>
@@ -206,22 +224,40 @@ class Rgb16Writer {
   static void Finish(uint8_t* p, const Quotients<L>& q, typename L::V evenCarry) {
     using V = typename L::V;
     const V seven = L::Splat16(7);
-    V red[2], green[2], blue[2];
-    red[0] = L::Add16(q.red[0], L::template Shr16<kRed>(evenCarry));
-    green[0] = L::Add16(q.green[0], L::And(L::template Shr16<kGreen>(evenCarry), seven));
-    blue[0] = L::Add16(q.blue[0], L::And(evenCarry, seven));
-    // Into an odd column, what its even neighbour's sum leaves modulo 8.
-    red[1] = L::Add16(q.red[1], L::And(red[0], seven));
-    green[1] = L::Add16(q.green[1], L::And(green[0], seven));
-    blue[1] = L::Add16(q.blue[1], L::And(blue[0], seven));
-    // Clamped to bytes; each word's two bytes made from those, then interleaved.
-    const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
-            b = L::PackUSat16(blue[0], blue[1]);
-    const V low = Packing::template Low<L>(g, b), high = Packing::template High<L>(r, g);
-    // The even columns' words from the low 8 bytes, the odd ones' from the high 8, interleaved.
-    const V even = L::UnpackLo8(low, high), odd = L::UnpackHi8(low, high);
-    const V run[2] = {L::UnpackLo16(even, odd), L::UnpackHi16(even, odd)};
-    L::StoreRun(p, run, 2 * frame::kSimdStep);
+    if constexpr (Form::kRegisters <= 4) {
+      // With few registers, channel by channel, each packed as soon as it is made and each byte
+      // of the words built as soon as its channels are packed: fewer values live at once than
+      // below, where the compiler takes the operations in the order written.
+      const auto packed = [&](V even, V odd, V carry) {
+        const V evenSum = L::Add16(even, carry);
+        return L::PackUSat16(evenSum, L::Add16(odd, L::And(evenSum, seven)));
+      };
+      const V b = packed(q.blue[0], q.blue[1], L::And(evenCarry, seven));
+      const V g = packed(q.green[0], q.green[1], L::And(L::template Shr16<kGreen>(evenCarry), seven));
+      const V low = Packing::template Low<L>(g, b);
+      const V r = packed(q.red[0], q.red[1], L::template Shr16<kRed>(evenCarry));
+      const V high = Packing::template High<L>(r, g);
+      const V even = L::UnpackLo8(low, high), odd = L::UnpackHi8(low, high);
+      const V run[2] = {L::UnpackLo16(even, odd), L::UnpackHi16(even, odd)};
+      L::StoreRun(p, run, 2 * frame::kSimdStep);
+    } else {
+      V red[2], green[2], blue[2];
+      red[0] = L::Add16(q.red[0], L::template Shr16<kRed>(evenCarry));
+      green[0] = L::Add16(q.green[0], L::And(L::template Shr16<kGreen>(evenCarry), seven));
+      blue[0] = L::Add16(q.blue[0], L::And(evenCarry, seven));
+      // Into an odd column, what its even neighbour's sum leaves modulo 8.
+      red[1] = L::Add16(q.red[1], L::And(red[0], seven));
+      green[1] = L::Add16(q.green[1], L::And(green[0], seven));
+      blue[1] = L::Add16(q.blue[1], L::And(blue[0], seven));
+      // Clamped to bytes; each word's two bytes made from those, then interleaved.
+      const V r = L::PackUSat16(red[0], red[1]), g = L::PackUSat16(green[0], green[1]),
+              b = L::PackUSat16(blue[0], blue[1]);
+      const V low = Packing::template Low<L>(g, b), high = Packing::template High<L>(r, g);
+      // The even columns' words from the low 8 bytes, the odd ones' from the high 8, interleaved.
+      const V even = L::UnpackLo8(low, high), odd = L::UnpackHi8(low, high);
+      const V run[2] = {L::UnpackLo16(even, odd), L::UnpackHi16(even, odd)};
+      L::StoreRun(p, run, 2 * frame::kSimdStep);
+    }
   }
 
  private:
