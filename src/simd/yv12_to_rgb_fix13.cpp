@@ -551,8 +551,8 @@ void Yv12ToRgbPipelinedWalk(const frame::FromYv12Args& a, Pairs pairs = {}) {
 }
 
 
-// The 32-bit outputs. Pipelined on forms of one step to a register: MakeQuotients takes the
-// columns in order, where the writer wants a wider form's steps dealt.
+// The 32-bit outputs. Pipelined on forms of one step to a register only: the AVX2 form so (its
+// columns loaded dealt, as its writer takes them) measured 3-12% slower than step by step.
 template <class Form, class Writer>
 void Yv12ToRgbFix13(const frame::FromYv12Args& a) {
   if constexpr (kPipelined<Form> && Form::kSteps == 1) {
