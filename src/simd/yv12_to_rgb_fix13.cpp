@@ -90,6 +90,25 @@ struct Rgb32Writer {
       L::StoreRun(p, run, 4 * frame::kSimdStep);
     }
   }
+
+  // The pipelined walk's hooks (see Yv12ToRgbPipelinedStep): nothing runs from register to
+  // register; each row's pixels are stored once the next register's quotients of that row are
+  // made.
+  template <class L>
+  struct Along {};
+  template <class L>
+  Along<L> Start() const {
+    return {};
+  }
+  template <class L, int kStage>
+  void PutStage(std::integral_constant<int, kStage>, uint8_t* const (&packed)[2], std::ptrdiff_t x,
+                const Quotients<L> (&prior)[2], Along<L>&) {
+    if constexpr (kStage > 0) Put<L>(packed[kStage - 1] + kBytes * x, kStage - 1, prior[kStage - 1]);
+  }
+  template <class L>
+  void PutLast(uint8_t* const (&packed)[2], std::ptrdiff_t x, const Quotients<L> (&last)[2], Along<L>&) {
+    for (int r = 0; r < 2; ++r) Put<L>(packed[r] + kBytes * x, r, last[r]);
+  }
 };
 
 // Whether form L has its own running sum over the 16-bit lanes of a register (RunningSum16).
@@ -162,6 +181,40 @@ class Rgb16Writer {
   static void PutCarrying(uint8_t* p, const Quotients<L>& q, typename L::V& carry) {
     const typename L::V pairs = Pairs(q), sums = RunningSums<L>(pairs);
     Finish(p, q, EvenCarry<L>(carry, pairs, sums));
+  }
+
+  // The pipelined walk's hooks (see Yv12ToRgbPipelinedStep): each row's carry runs in a register
+  // from register to register; both rows' carries into the prior register are made once the
+  // chroma terms are, each row's words once that row's quotients are (measured faster than
+  // other places).
+  template <class L>
+  struct Along {
+    typename L::V row[2], even[2];
+  };
+  template <class L>
+  Along<L> Start() const {
+    return {{CarryOf<L>(0), CarryOf<L>(1)}, {}};
+  }
+  template <class L, int kStage>
+  static void PutStage(std::integral_constant<int, kStage>, uint8_t* const (&packed)[2], std::ptrdiff_t x,
+                       const Quotients<L> (&prior)[2], Along<L>& along) {
+    using V = typename L::V;
+    if constexpr (kStage == 0) {
+      V pairs[2], sums[2];
+      for (int r = 0; r < 2; ++r) pairs[r] = Pairs(prior[r]);
+      for (int r = 0; r < 2; ++r) sums[r] = RunningSums<L>(pairs[r]);
+      for (int r = 0; r < 2; ++r) along.even[r] = EvenCarry<L>(along.row[r], pairs[r], sums[r]);
+    } else {
+      Finish(packed[kStage - 1] + kBytes * x, prior[kStage - 1], along.even[kStage - 1]);
+    }
+  }
+  template <class L>
+  void PutLast(uint8_t* const (&packed)[2], std::ptrdiff_t x, const Quotients<L> (&last)[2],
+               Along<L>& along) {
+    for (int r = 0; r < 2; ++r) {
+      PutCarrying(packed[r] + kBytes * x, last[r], along.row[r]);
+      Keep<L>(r, along.row[r]);
+    }
   }
 
   // Each column pair's fields (lane i: columns 2i and 2i + 1), from the pair's quotient sums.
@@ -546,17 +599,19 @@ void MakeQuotients(const Rows& rows, std::ptrdiff_t x, Quotients<L> (&q)[2], The
   then(std::integral_constant<int, 2>{});
 }
 
-// The 16-bit outputs' whole registers, software-pipelined: each register's words are written
-// while the next one's quotients are made. A writer is one long chain (pair sums, running sum,
-// carries, packing) that the processor's scheduler, filled with its waiting operations, could
-// otherwise not look past to the next register's independent sums: ~11% faster in AVX2 and SSE2
-// than quotients and words register by register. For forms of one part with 16 registers; the
-// MMX form, with a register of two parts and eight registers, stays step by step.
+// Whole registers, software-pipelined: each register's pixels are written while the next one's
+// quotients are made, the writer's stages (Writer::PutStage) placed between MakeQuotients' own.
+// A writer is a chain (for the 16-bit outputs a long one: pair sums, running sum, carries,
+// packing) that the processor's scheduler, filled with its waiting operations, could otherwise
+// not look past to the next register's independent sums: than quotients and pixels register by
+// register, ~11% faster in AVX2 and SSE2 for the 16-bit outputs, ~9% in SSE2 for the 32-bit
+// ones. For forms of one part with 16 registers; the MMX form, with a register of two parts and
+// eight registers, stays step by step.
 template <class Form>
-inline constexpr bool kPipelined16 = LaneParts<Form>::kCount == 1 && Form::kRegisters >= 16;
+inline constexpr bool kPipelined = LaneParts<Form>::kCount == 1 && Form::kRegisters >= 16;
 
 template <class Writer>
-struct Yv12ToRgb16Step : Yv12ToRgbStep<Writer> {
+struct Yv12ToRgbPipelinedStep : Yv12ToRgbStep<Writer> {
   // The whole registers of a row pair from column 0 while `whole` columns remain; returns the
   // column after them.
   template <class L, class Rows>
@@ -568,46 +623,46 @@ struct Yv12ToRgb16Step : Yv12ToRgbStep<Writer> {
     MakeQuotients<L>(rows, 0, *made, [](auto) {});
     std::ptrdiff_t x = kWide;
     Writer& w = this->writer;
-    typename L::V carry[2] = {w.template CarryOf<L>(0), w.template CarryOf<L>(1)};
+    typename Writer::template Along<L> along = w.template Start<L>();
     for (; whole - x >= kWide; x += kWide) {
       std::swap(made, prior);
-      StepWriting<L>(rows, x, *made, *prior, carry);
+      MakeQuotients<L>(rows, x, *made, [&, x](auto stage) {
+        w.template PutStage<L>(stage, rows.packed, x - kWide, *prior, along);
+      });
     }
-    for (int r = 0; r < 2; ++r) {
-      Writer::PutCarrying(rows.packed[r] + 2 * (x - kWide), (*made)[r], carry[r]);
-      w.template Keep<L>(r, carry[r]);
-    }
+    w.template PutLast<L>(rows.packed, x - kWide, *made, along);
     return x;
-  }
-
- private:
-  // The quotients of the step at x into q, and the words of the step before it from `prior`
-  // meanwhile: both rows' carries once the chroma terms are made, each row's words after that
-  // row's quotients (measured faster than other places).
-  template <class L, class Rows>
-  static void StepWriting(const Rows& rows, std::ptrdiff_t x, Quotients<L> (&q)[2],
-                          const Quotients<L> (&prior)[2], typename L::V (&rowCarry)[2]) {
-    using V = typename L::V;
-    constexpr std::ptrdiff_t kWide = frame::kSimdStep * L::kSteps;
-    V pairs[2], sums[2], carry[2];
-    MakeQuotients<L>(rows, x, q, [&](auto stage) {
-      if constexpr (decltype(stage)::value == 0) {
-        for (int r = 0; r < 2; ++r) pairs[r] = Writer::Pairs(prior[r]);
-        for (int r = 0; r < 2; ++r) sums[r] = Writer::template RunningSums<L>(pairs[r]);
-        for (int r = 0; r < 2; ++r) {
-          carry[r] = Writer::template EvenCarry<L>(rowCarry[r], pairs[r], sums[r]);
-        }
-      } else {
-        constexpr int r = decltype(stage)::value - 1;
-        Writer::Finish(rows.packed[r] + 2 * (x - kWide), prior[r], carry[r]);
-      }
-    });
   }
 };
 
+// The pipelined walk where the form has it (kPipelined), in the steps of ForEachEvenWidthStep:
+// the whole registers by Yv12ToRgbPipelinedStep::PipelinedSteps, the rest as that walk takes
+// them.
+template <class Form, class Writer, class Pairs = frame::FreshRowPairs>
+void Yv12ToRgbPipelinedWalk(const frame::FromYv12Args& a, Pairs pairs = {}) {
+  using Half = typename Form::Half;
+  const int32_t columns = frame::PlainColumns(a.width);
+  const int32_t whole = columns / frame::kSimdStep * frame::kSimdStep;
+  frame::ForEachRowPair(a, columns, [&, pass = int64_t{0}](const auto& rows) mutable {
+    Yv12ToRgbPipelinedStep<Writer> step{};
+    pairs.Begin(step, pass);
+    std::ptrdiff_t x = step.template PipelinedSteps<Form>(rows, whole);
+    for (; whole - x >= frame::kSimdStep; x += frame::kSimdStep) step(Half{}, rows, x);
+    if (whole < columns) frame::LastColumnsStep<Half, Writer::kBytes>(rows, whole, columns - whole, step);
+    pairs.End(step, pass++);
+  });
+}
+
+
+// The 32-bit outputs. Pipelined on forms of one step to a register only: the AVX2 form so (its
+// columns loaded dealt, as its writer takes them) measured 3-12% slower than step by step.
 template <class Form, class Writer>
 void Yv12ToRgbFix13(const frame::FromYv12Args& a) {
-  frame::ForEachEvenWidthStep<Form, Writer::kBytes>(a, Yv12ToRgbStep<Writer>{});
+  if constexpr (kPipelined<Form> && Form::kSteps == 1) {
+    Yv12ToRgbPipelinedWalk<Form, Writer>(a);
+  } else {
+    frame::ForEachEvenWidthStep<Form, Writer::kBytes>(a, Yv12ToRgbStep<Writer>{});
+  }
   Form::Finish();
 }
 
@@ -631,21 +686,11 @@ class CarriesAlong {
 
 // The 16-bit outputs, each row pair with fresh carries or with those of `pairs` (CarriesAlong).
 // Where pipelined, the walk of ForEachEvenWidthStep with the whole registers taken by
-// Yv12ToRgb16Step::PipelinedSteps.
+// Yv12ToRgbPipelinedStep::PipelinedSteps.
 template <class Form, class Packing, class Pairs = frame::FreshRowPairs>
 void Yv12ToRgb16Walk(const frame::FromYv12Args& a, Pairs pairs = {}) {
-  if constexpr (kPipelined16<Form>) {
-    using Half = typename Form::Half;
-    const int32_t columns = frame::PlainColumns(a.width);
-    const int32_t whole = columns / frame::kSimdStep * frame::kSimdStep;
-    frame::ForEachRowPair(a, columns, [&, pass = int64_t{0}](const auto& rows) mutable {
-      Yv12ToRgb16Step<Rgb16Writer<Form, Packing>> step{};
-      pairs.Begin(step, pass);
-      std::ptrdiff_t x = step.template PipelinedSteps<Form>(rows, whole);
-      for (; whole - x >= frame::kSimdStep; x += frame::kSimdStep) step(Half{}, rows, x);
-      if (whole < columns) frame::LastColumnsStep<Half, 2>(rows, whole, columns - whole, step);
-      pairs.End(step, pass++);
-    });
+  if constexpr (kPipelined<Form>) {
+    Yv12ToRgbPipelinedWalk<Form, Rgb16Writer<Form, Packing>>(a, pairs);
   } else {
     frame::ForEachEvenWidthStep<Form, 2>(a, Yv12ToRgbStep<Rgb16Writer<Form, Packing>>{}, pairs);
   }
@@ -669,7 +714,7 @@ PIMCONV_FLATTEN PIMCONV_PRESSURE_SCHEDULED void Yv12ToRgb16Flat(const frame::Fro
 // the MMX form measured 20% slower so (its step's values outnumber its registers).
 template <class Form, class Packing, class... Along>
 void Yv12ToRgb16(const frame::FromYv12Args& a, const Along&... along) {
-  if constexpr (kPipelined16<Form>) {
+  if constexpr (kPipelined<Form>) {
     Yv12ToRgb16Flat<Form, Packing>(a, along...);
   } else {
     Yv12ToRgb16Walk<Form, Packing>(a, along...);
