@@ -648,11 +648,12 @@ void Yv12ToRgbPipelinedWalk(const frame::FromYv12Args& a, Pairs pairs = {}) {
     pairs.Begin(step, pass);
     std::ptrdiff_t x = step.template PipelinedSteps<Form>(rows, whole);
     for (; whole - x >= frame::kSimdStep; x += frame::kSimdStep) step(Half{}, rows, x);
-    if (whole < columns) frame::LastColumnsStep<Half, Writer::kBytes>(rows, whole, columns - whole, step);
+    if (whole < columns) {
+      frame::LastColumnsStep<Half, Writer::kBytes>(rows, whole, columns - whole, step);
+    }
     pairs.End(step, pass++);
   });
 }
-
 
 // The 32-bit outputs. Pipelined on forms of one step to a register only: the AVX2 form so (its
 // columns loaded dealt, as its writer takes them) measured 3-12% slower than step by step.
