@@ -61,11 +61,13 @@ struct Rgb32Writer {
   }
 
   // The interleave keeps the pipes that shift and shuffle busy (Zen 3 has two for both, two
-  // others for products). Where the form multiplies unsigned and has 16 registers, the kernel
-  // then takes the luma's shifts as products (see EightTimesLuma; ~5% faster in SSE2) and,
-  // without the byte shuffle, the chroma differences from their bytes with the top bit flipped
-  // (1-3%). The 16-bit writers measured 2-3% slower with the first, the SSE2 form with eight
-  // registers (32-bit x86) 1-3% slower with both.
+  // others for products). Where the form multiplies unsigned and has 16 registers, the step
+  // (Yv12ToRgbStep) then takes the luma's shifts as products (see EightTimesLuma; ~5% faster in
+  // SSE2 step by step) and, without the byte shuffle, the chroma differences from their bytes
+  // with the top bit flipped (1-3%). The 16-bit writers measured 2-3% slower with the first, the
+  // SSE2 form with eight registers (32-bit x86) 1-3% slower with both. Since SSE2 on x86-64
+  // takes its whole registers by the pipelined walk (MakeQuotients, plain luma and chroma: with
+  // these two it measured slower there), they serve that form's rows' last columns only.
   static constexpr bool kBusyShuffles = true;
 
   template <class L>
